@@ -16,7 +16,9 @@
 
 #include <QAction>
 #include <QFileInfo>
+#include <QDateEdit>
 #include <QFrame>
+#include <QLocale>
 #include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
@@ -35,18 +37,18 @@ namespace {
 constexpr int GoodTimeRole = Qt::UserRole + 65;
 } // namespace
 
-QString TfrmNoteAdd::BadTimeText() const {
-    const QString day = FDay.toString(QStringLiteral("yyyy-MM-dd"));
+QString TfrmNoteAdd::BadTimeText(const QDate& Day) const {
+    const QString day = (Day.isValid() ? Day : FDay).toString(QStringLiteral("yyyy-MM-dd"));
     return QStringLiteral("时间要写成“%1 时:分”，例如 %1 09:30（时 00～23，分 00～59）；"
                           "也可以只写“时:分”，或者不填。")
         .arg(day);
 }
 
-std::optional<QString> TfrmNoteAdd::NormalizedTime(const QString& Typed) const {
+std::optional<QString> TfrmNoteAdd::NormalizedTime(const QString& Typed, const QDate& Day) const {
     const QString text = Typed.trimmed();
     if (text.isEmpty())
         return QString();
-    const QString day = FDay.toString(QStringLiteral("yyyy-MM-dd"));
+    const QString day = (Day.isValid() ? Day : FDay).toString(QStringLiteral("yyyy-MM-dd"));
     QString clock = text;
     if (text.size() > 10) {
         if (!text.startsWith(day + QLatin1Char(' ')))
@@ -88,10 +90,10 @@ QLabel* makeLabel(QWidget* Parent, const char* Name, const QString& Caption, con
 
 } // namespace
 
-TfrmNoteAdd::TfrmNoteAdd(const QString& NotesPath, QWidget* Parent)
+TfrmNoteAdd::TfrmNoteAdd(const QString& NotesPath, const QDate& Day, QWidget* Parent)
     : QDialog(Parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                           Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
-      FNotesPath(NotesPath) {
+      FNotesPath(NotesPath), FAskedDay(Day) {
     setObjectName(QStringLiteral("frmNoteAdd"));
     setWindowTitle(QStringLiteral("便签维护"));
     // Its texts stand on its own pictures and panels: its own colours, not
@@ -108,7 +110,9 @@ TfrmNoteAdd::TfrmNoteAdd(const QString& NotesPath, QWidget* Parent)
 
     Label1 = makeLabel(Background, "Label1", QStringLiteral("标题"), QRect(16, 24, 33, 13));
     Label2 = makeLabel(Background, "Label2", QStringLiteral("时间"), QRect(16, 56, 33, 13));
-    Label3 = makeLabel(Background, "Label3", QStringLiteral("内容"), QRect(16, 88, 33, 13));
+    Label3 = makeLabel(Background, "Label3", QStringLiteral("内容"), QRect(16, 150, 33, 13));
+    Label4 = makeLabel(Background, "Label4", QStringLiteral("重复"), QRect(16, 90, 33, 13));
+    Label5 = makeLabel(Background, "Label5", QStringLiteral("截止"), QRect(16, 120, 33, 13));
 
     ceTitle = new TRoundEdit(Background);
     ceTitle->setObjectName(QStringLiteral("ceTitle"));
@@ -123,13 +127,47 @@ TfrmNoteAdd::TfrmNoteAdd(const QString& NotesPath, QWidget* Parent)
     aockHint->setGeometry(214, 54, 49, 20);
     aockHint->setChecked(false);
 
+    // The repeat, the reminder's lead, and the day the repeat ends.
+    ccRepeat = new TRoundCombo(Background);
+    ccRepeat->setObjectName(QStringLiteral("ccRepeat"));
+    ccRepeat->setEditable(false);
+    ccRepeat->setGeometry(59, 84, 96, 24);
+    ccRepeat->addItem(QStringLiteral("不重复"), int(NoteRepeat::None));
+    for (NoteRepeat R : {NoteRepeat::Daily, NoteRepeat::Weekly, NoteRepeat::Monthly,
+                         NoteRepeat::Yearly, NoteRepeat::LunarYearly})
+        ccRepeat->addItem(RepeatWord(R), int(R));
+    ccRepeat->setToolTip(QStringLiteral("农历每年：按农历的月和日，例如农历生日"));
+    ccLead = new TRoundCombo(Background);
+    ccLead->setObjectName(QStringLiteral("ccLead"));
+    ccLead->setEditable(false);
+    ccLead->setGeometry(159, 84, 102, 24);
+    ccLead->addItem(QStringLiteral("准时提醒"), 0);
+    ccLead->addItem(QStringLiteral("提前5分钟"), 5);
+    ccLead->addItem(QStringLiteral("提前10分钟"), 10);
+    ccLead->addItem(QStringLiteral("提前30分钟"), 30);
+    ccLead->addItem(QStringLiteral("提前1天"), LeadDay);
+    deUntil = new QDateEdit(Background);
+    deUntil->setObjectName(QStringLiteral("deUntil"));
+    deUntil->setGeometry(59, 114, 202, 24);
+    deUntil->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    deUntil->setCalendarPopup(true);
+    deUntil->setMinimumDate(QDate(1901, 1, 1));
+    deUntil->setMaximumDate(QDate(9999, 12, 31));
+    // The least date stands for "no end".
+    deUntil->setSpecialValueText(QStringLiteral("不截止"));
+    deUntil->setDate(deUntil->minimumDate());
+    deUntil->setEnabled(false);
+    connect(ccRepeat, &QComboBox::currentIndexChanged, this, [this] {
+        deUntil->setEnabled(ccRepeat->currentData().toInt() != int(NoteRepeat::None));
+    });
+
     cmContent = new TRoundMemo(Background);
     cmContent->setObjectName(QStringLiteral("cmContent"));
-    cmContent->setGeometry(59, 88, 202, 121);
+    cmContent->setGeometry(59, 146, 202, 63);
 
     Image1 = new QLabel(Background);
     Image1->setObjectName(QStringLiteral("Image1"));
-    Image1->setGeometry(261, 96, 14, 16);
+    Image1->setGeometry(261, 154, 14, 16);
     Image1->setAttribute(Qt::WA_TranslucentBackground);
     Image1->setPixmap(QPixmap(QStringLiteral(":/notes/arrow.png")));
     Image1->setCursor(Qt::PointingHandCursor);
@@ -148,6 +186,9 @@ TfrmNoteAdd::TfrmNoteAdd(const QString& NotesPath, QWidget* Parent)
     alvNotes->AddColumn(QStringLiteral("时间"), 96);
     alvNotes->AddColumn(QStringLiteral("提醒"), 40);
     alvNotes->AddColumn(QStringLiteral("内容"), 200);
+    // Shown only: the repeat is set with the boxes on the left.
+    alvNotes->AddColumn(QStringLiteral("重复"), 110);
+    alvNotes->SetColumnReadOnly(4);
 
     PopupMenu1 = new QMenu(alvNotes);
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
@@ -171,11 +212,14 @@ TfrmNoteAdd::TfrmNoteAdd(const QString& NotesPath, QWidget* Parent)
     advClose->setGeometry(463, 227, 81, 28);
     NoteDialogs::StyleButton(advClose);
 
-    // Tab order: title, list, time, reminder, content, confirm, close.
+    // Tab order: title, list, time, reminder, repeat, lead, end, content, confirm, close.
     setTabOrder(ceTitle, alvNotes);
     setTabOrder(alvNotes, ccTime);
     setTabOrder(ccTime, aockHint);
-    setTabOrder(aockHint, cmContent);
+    setTabOrder(aockHint, ccRepeat);
+    setTabOrder(ccRepeat, ccLead);
+    setTabOrder(ccLead, deUntil);
+    setTabOrder(deUntil, cmContent);
     setTabOrder(cmContent, advOK);
     setTabOrder(advOK, advClose);
 
@@ -205,7 +249,10 @@ QStringList TfrmNoteAdd::HourList(const QDate& Date) {
 
 bool TfrmNoteAdd::LoadNotes(bool TodayOnly) {
     QString Failure;
-    const bool Ok = LoadNoteRows(alvNotes, XMLDoc, FNotesPath, TodayOnly, &Failure);
+    const bool Ok = TodayOnly || FDay.isValid()
+                        ? LoadDayRows(alvNotes, XMLDoc, FNotesPath,
+                                      FDay.isValid() ? FDay : Clock::Now().date(), &Failure)
+                        : LoadNoteRows(alvNotes, XMLDoc, FNotesPath, false, &Failure);
     // The rows read before the failure stay; the user learns that the file
     // is damaged now, not only when a confirm is refused.
     if (!Ok)
@@ -224,7 +271,13 @@ void TfrmNoteAdd::showEvent(QShowEvent* Event) {
 
 void TfrmNoteAdd::FormShow() {
     ceTitle->setFocus();
-    FDay = Clock::Now().date();
+    FDay = FAskedDay.isValid() ? FAskedDay : Clock::Now().date();
+    // Today's notes under the menu's caption; any other day is named.
+    setWindowTitle(FDay == Clock::Now().date()
+                       ? QStringLiteral("便签维护")
+                       : QStringLiteral("便签维护 — %1")
+                             .arg(QLocale(QLocale::Chinese, QLocale::China)
+                                      .toString(FDay, QStringLiteral("yyyy年M月d日 dddd"))));
     ccTime->clear();
     ccTime->addItems(HourList(FDay));
     // No entry is chosen at first: the box reads empty.
@@ -257,9 +310,12 @@ void TfrmNoteAdd::Image1Click() {
         QMessageBox::warning(this, WarningCaption, EmptyTitleText, QMessageBox::Ok);
         return;
     }
-    const std::optional<QString> Normalized = NormalizedTime(ccTime->currentText());
+    QTreeWidgetItem* Found = alvNotes->FindCaption(Title);
+    // A repeating note of an earlier day keeps the date of its first day.
+    const QDate RowDay = Found && RowOrigin(Found).isValid() ? RowOrigin(Found) : FDay;
+    const std::optional<QString> Normalized = NormalizedTime(ccTime->currentText(), RowDay);
     if (!Normalized) {
-        QMessageBox::warning(this, WarningCaption, BadTimeText(), QMessageBox::Ok);
+        QMessageBox::warning(this, WarningCaption, BadTimeText(RowDay), QMessageBox::Ok);
         ccTime->setFocus();
         return;
     }
@@ -272,7 +328,20 @@ void TfrmNoteAdd::Image1Click() {
         return;
     }
 
-    QTreeWidgetItem* Row = alvNotes->FindCaption(Title);
+    NoteExtras Extras;
+    Extras.Repeat = NoteRepeat(ccRepeat->currentData().toInt());
+    Extras.LeadMinutes = ccLead->currentData().toInt();
+    if (Extras.Repeat != NoteRepeat::None && deUntil->date() != deUntil->minimumDate()) {
+        Extras.Until = deUntil->date();
+        if (Extras.Until < RowDay) {
+            QMessageBox::warning(this, WarningCaption,
+                                 QStringLiteral("截止日期不能早于便签的第一天 %1。")
+                                     .arg(RowDay.toString(QStringLiteral("yyyy-MM-dd"))),
+                                 QMessageBox::Ok);
+            return;
+        }
+    }
+    QTreeWidgetItem* Row = Found;
     const QSignalBlocker Quiet(alvNotes);
     if (Row) {
         TReportListView::SetSubItem(Row, 0, Time);
@@ -285,6 +354,9 @@ void TfrmNoteAdd::Image1Click() {
         TReportListView::AddSubItem(Row, Flag);
         TReportListView::AddSubItem(Row, Content);
     }
+    // A new note gets its identity now; a note keeps the one it has.
+    Extras.Uid = RowExtras(Row).Uid.isEmpty() ? NewNoteUid() : RowExtras(Row).Uid;
+    SetRowExtras(Row, Extras);
     Row->setData(1, GoodTimeRole, Time);
     alvNotes->scrollToItem(Row);
 }
@@ -300,7 +372,8 @@ void TfrmNoteAdd::alvNotesItemChanged(QTreeWidgetItem* Row, int Column) {
         return;
     if (!Good.isValid() && !LoadedTexts(Row).isEmpty() && LoadedTexts(Row).value(1) == Typed)
         return;
-    const std::optional<QString> Normalized = NormalizedTime(Typed);
+    const QDate RowDay = RowOrigin(Row).isValid() ? RowOrigin(Row) : FDay;
+    const std::optional<QString> Normalized = NormalizedTime(Typed, RowDay);
     const QSignalBlocker Quiet(alvNotes);
     if (Normalized) {
         Row->setText(1, *Normalized);
@@ -308,7 +381,7 @@ void TfrmNoteAdd::alvNotesItemChanged(QTreeWidgetItem* Row, int Column) {
         return;
     }
     Row->setText(1, Good.isValid() ? Good.toString() : LoadedTexts(Row).value(1));
-    QMessageBox::warning(this, WarningCaption, BadTimeText(), QMessageBox::Ok);
+    QMessageBox::warning(this, WarningCaption, BadTimeText(RowDay), QMessageBox::Ok);
 }
 
 void TfrmNoteAdd::alvNotesSelectItem() {
@@ -323,6 +396,11 @@ void TfrmNoteAdd::alvNotesSelectItem() {
     else if (Flag == FlagNo)
         aockHint->setChecked(false);
     cmContent->setPlainText(TReportListView::SubItem(Row, 2));
+    const NoteExtras Extras = RowExtras(Row);
+    ccRepeat->setCurrentIndex(qMax(0, ccRepeat->findData(int(Extras.Repeat))));
+    const int Lead = ccLead->findData(Extras.LeadMinutes);
+    ccLead->setCurrentIndex(Lead >= 0 ? Lead : 0);
+    deUntil->setDate(Extras.Until.isValid() ? Extras.Until : deUntil->minimumDate());
 }
 
 void TfrmNoteAdd::N1Click() {
@@ -331,7 +409,16 @@ void TfrmNoteAdd::N1Click() {
         return;
     const QStringList Loaded = LoadedTexts(Row);
     if (!Loaded.isEmpty()) {
-        const StoreResult Deleted = DeleteNote(FNotesPath, FDay, Loaded);
+        // A repeating note goes with all its days: the user says so first.
+        if (LoadedExtras(Row).Repeat != NoteRepeat::None &&
+            QMessageBox::question(this, QStringLiteral("删除重复的便签"),
+                                  QStringLiteral("“%1”%2重复。删除它会删除它的每一次，确定删除吗？")
+                                      .arg(Row->text(0), RepeatWord(LoadedExtras(Row).Repeat)),
+                                  QMessageBox::Yes | QMessageBox::No,
+                                  QMessageBox::No) != QMessageBox::Yes)
+            return;
+        const QDate On = RowOrigin(Row).isValid() ? RowOrigin(Row) : FDay;
+        const StoreResult Deleted = DeleteNote(FNotesPath, On, Loaded);
         if (!Deleted) {
             // The note is still in the file, so its row stays.
             ShowApplicationError(Deleted.Error);

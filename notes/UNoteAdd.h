@@ -14,6 +14,7 @@ class QFrame;
 class QLabel;
 class QMenu;
 class QAction;
+class QDateEdit;
 class QTreeWidgetItem;
 class TCheckBox;
 class TGlassButton;
@@ -33,17 +34,20 @@ public:
     static QString TooLongText();
     // The warning for a time that is not a time of the day being edited; it
     // shows the form the box expects, with that day's date.
-    QString BadTimeText() const;
+    QString BadTimeText(const QDate& Day = QDate()) const;
     // The time text a row gets for what was typed into the time box: the
     // text itself when it is empty or "yyyy-mm-dd hh:mm" of the dialog's day,
     // the day's date before a bare "hh:mm" (or "h:mm"); nothing for anything
     // else, which would never remind.
-    std::optional<QString> NormalizedTime(const QString& Typed) const;
+    std::optional<QString> NormalizedTime(const QString& Typed, const QDate& Day = QDate()) const;
 
     // NotesPath is the notes file (Paths::NotesFile() in the program). The
     // dialog destroys itself when it closes, by any means, and then empties
     // frmNoteAdd; it centres itself over the main window when shown.
-    explicit TfrmNoteAdd(const QString& NotesPath, QWidget* Parent = nullptr);
+    // Day is the day whose notes the dialog edits; today (at the moment it
+    // is shown) when not given.
+    explicit TfrmNoteAdd(const QString& NotesPath, const QDate& Day = QDate(),
+                         QWidget* Parent = nullptr);
     ~TfrmNoteAdd() override;
 
     // LoadNotes: the list shows the notes of the scope, one row each.
@@ -62,13 +66,19 @@ public:
     void advCloseClick();
 
     QString NotesPath() const { return FNotesPath; }
-    // The day whose notes the dialog edits: the date when it was shown.
+    // The day whose notes the dialog edits (the date when it was shown,
+    // unless it was made for a day).
     QDate Day() const { return FDay; }
 
     TMirrorPanel* Background = nullptr;
     QLabel* Label1 = nullptr;
     QLabel* Label2 = nullptr;
     QLabel* Label3 = nullptr;
+    QLabel* Label4 = nullptr;
+    QLabel* Label5 = nullptr;
+    TRoundCombo* ccRepeat = nullptr;
+    TRoundCombo* ccLead = nullptr;
+    QDateEdit* deUntil = nullptr;
     TRoundEdit* ceTitle = nullptr;
     TRoundCombo* ccTime = nullptr;
     TCheckBox* aockHint = nullptr;
@@ -100,6 +110,7 @@ private:
     void alvNotesItemChanged(QTreeWidgetItem* Row, int Column);
 
     QString FNotesPath;
+    QDate FAskedDay;
     QDate FDay;
 };
 

@@ -1,5 +1,7 @@
 #include "UNoteStore.h"
 
+#include "UClock.h"
+
 #include "UComm.h"
 #include "UFileIO.h"
 #include "UNotesFile.h"
@@ -498,7 +500,13 @@ StoreResult SaveNotes(const QString& Path, const QDate& Day, const QList<NoteRow
                  Row.NowExtras != Row.LoadedExtras ? std::optional(Row.NowExtras) : std::nullopt,
                  On});
     }
-    return EditDay(Path, Day, Edits, /*EnsureDayNode=*/true);
+    // Today's confirm always leaves today's day node, as it always did; the
+    // editor of another day that holds only repeats of other days leaves no
+    // empty node behind.
+    bool OwnRows = Day == Clock::Now().date();
+    for (const NoteRow& Row : Rows)
+        OwnRows = OwnRows || !Row.Origin.isValid();
+    return EditDay(Path, Day, Edits, /*EnsureDayNode=*/OwnRows);
 }
 
 StoreResult DeleteNote(const QString& Path, const QDate& Day, const QStringList& Loaded) {

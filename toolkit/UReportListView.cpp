@@ -14,7 +14,7 @@ public:
 
     QWidget* createEditor(QWidget* Parent, const QStyleOptionViewItem& Option,
                           const QModelIndex& Index) const override {
-        if (Index.column() == 0)
+        if (Index.column() == 0 || FView->FReadOnlyColumns.contains(Index.column()))
             return nullptr;
         QWidget* Editor = QStyledItemDelegate::createEditor(Parent, Option, Index);
         FView->FEditor = Editor;

@@ -16,6 +16,8 @@ public:
     // on a cell of the selected row opens an editor on it. Off at first.
     void SetSubItemEditing(bool On);
     bool SubItemEditing() const;
+    // A column whose cells are shown only, never edited in place.
+    void SetColumnReadOnly(int Column) { FReadOnlyColumns.append(Column); }
 
     // The colour behind the rows.
     void SetBackColor(const QColor& Color);
@@ -52,4 +54,5 @@ public:
 private:
     class TSubItemDelegate;
     QPointer<QWidget> FEditor;
+    QList<int> FReadOnlyColumns;
 };

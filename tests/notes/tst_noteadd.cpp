@@ -11,11 +11,14 @@
 #include "UGlassButton.h"
 #include "UMirrorPanel.h"
 #include "UNoteAdd.h"
+#include "UNoteRepeat.h"
+#include "UXmlDoc.h"
 #include "UNoteStore.h"
 #include "UReportListView.h"
 #include "URoundEdit.h"
 
 #include <QAction>
+#include <QDateEdit>
 #include <QContextMenuEvent>
 #include <QFrame>
 #include <QHeaderView>
@@ -82,6 +85,29 @@ class TestNoteAdd : public QObject {
         }
     }
     void clickArrow() { QTest::mouseClick(FDialog->Image1, Qt::LeftButton, {}, QPoint(7, 8)); }
+    TfrmNoteAdd* openDay(const QDate& Day) {
+        frmNoteAdd = new TfrmNoteAdd(FPath, Day);
+        FDialog = frmNoteAdd;
+        FDialog->show();
+        if (!QTest::qWaitForWindowExposed(FDialog))
+            qWarning("the editor did not appear");
+        return FDialog;
+    }
+    // The attributes of the first 标题 element whose text is Title.
+    QMap<QString, QString> titleAttributes(const QString& Title) {
+        XmlDocument Doc;
+        Doc.Load(FPath);
+        QMap<QString, QString> Result;
+        for (XmlNode D = Doc.DocumentElement().FirstChild(); D; D = D.NextSibling())
+            for (XmlNode C = D.FirstChild(); C; C = C.NextSibling())
+                if (C.Name() == QStringLiteral("标题") && C.Text() == Title && Result.isEmpty()) {
+                    Result.insert(QStringLiteral("day"), D.Name());
+                    for (const QString& A : {UidAttribute(), RepeatAttribute(), UntilAttribute(),
+                                             LeadAttribute()})
+                        Result.insert(A, C.Attribute(A));
+                }
+        return Result;
+    }
     void clickRow(int I) {
         QTreeWidgetItem* Row = FDialog->alvNotes->Row(I);
         const QRect Cell = FDialog->alvNotes->visualItemRect(Row);
@@ -129,6 +155,9 @@ private slots:
     void unreadableFileIsNeverOverwritten();
     void seedFailureIsShownAndListStaysEmpty();
     void charactersOutsideGb2312Survive();
+    void editorOfAnotherDay();
+    void repeatingNoteOnItsDays();
+    void untilBeforeFirstDayRefused();
 };
 
 void TestNoteAdd::init() {
@@ -154,12 +183,17 @@ void TestNoteAdd::layout_data() {
     QTest::newRow("background") << "Background" << QRect(0, 0, 552, 269) << QString();
     QTest::newRow("Label1") << "Label1" << QRect(16, 24, 33, 13) << QStringLiteral("标题");
     QTest::newRow("Label2") << "Label2" << QRect(16, 56, 33, 13) << QStringLiteral("时间");
-    QTest::newRow("Label3") << "Label3" << QRect(16, 88, 33, 13) << QStringLiteral("内容");
+    QTest::newRow("Label3") << "Label3" << QRect(16, 150, 33, 13) << QStringLiteral("内容");
+    QTest::newRow("Label4") << "Label4" << QRect(16, 90, 33, 13) << QStringLiteral("重复");
+    QTest::newRow("Label5") << "Label5" << QRect(16, 120, 33, 13) << QStringLiteral("截止");
     QTest::newRow("ceTitle") << "ceTitle" << QRect(59, 16, 202, 24) << QString();
     QTest::newRow("ccTime") << "ccTime" << QRect(59, 52, 146, 24) << QString();
     QTest::newRow("aockHint") << "aockHint" << QRect(214, 54, 49, 20) << QStringLiteral("提醒");
-    QTest::newRow("cmContent") << "cmContent" << QRect(59, 88, 202, 121) << QString();
-    QTest::newRow("Image1") << "Image1" << QRect(261, 96, 14, 16) << QString();
+    QTest::newRow("ccRepeat") << "ccRepeat" << QRect(59, 84, 96, 24) << QString();
+    QTest::newRow("ccLead") << "ccLead" << QRect(159, 84, 102, 24) << QString();
+    QTest::newRow("deUntil") << "deUntil" << QRect(59, 114, 202, 24) << QString();
+    QTest::newRow("cmContent") << "cmContent" << QRect(59, 146, 202, 63) << QString();
+    QTest::newRow("Image1") << "Image1" << QRect(261, 154, 14, 16) << QString();
     QTest::newRow("Bevel2") << "Bevel2" << QRect(275, 12, 2, 201) << QString();
     QTest::newRow("alvNotes") << "alvNotes" << QRect(280, 16, 261, 193) << QString();
     QTest::newRow("Bevel1") << "Bevel1" << QRect(10, 217, 532, 2) << QString();
@@ -191,10 +225,10 @@ void TestNoteAdd::layout() {
 void TestNoteAdd::listColumnsAndLook() {
     open();
     TReportListView* List = FDialog->alvNotes;
-    QCOMPARE(List->columnCount(), 4);
-    const QStringList Captions = {"标题", "时间", "提醒", "内容"};
-    const int Widths[4] = {80, 96, 40, 200};
-    for (int C = 0; C < 4; ++C) {
+    QCOMPARE(List->columnCount(), 5);
+    const QStringList Captions = {"标题", "时间", "提醒", "内容", "重复"};
+    const int Widths[5] = {80, 96, 40, 200, 110};
+    for (int C = 0; C < 5; ++C) {
         QCOMPARE(List->headerItem()->text(C), Captions.at(C));
         QCOMPARE(List->columnWidth(C), Widths[C]);
     }
@@ -227,9 +261,10 @@ void TestNoteAdd::tabOrder() {
     FDialog->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(FDialog));
     QTRY_COMPARE(QApplication::focusWidget(), FDialog->ceTitle);
+    // The end date is skipped while the note does not repeat.
     const QList<QWidget*> Order = {FDialog->alvNotes,  FDialog->ccTime, FDialog->aockHint,
-                                   FDialog->cmContent, FDialog->advOK,  FDialog->advClose,
-                                   FDialog->ceTitle};
+                                   FDialog->ccRepeat,  FDialog->ccLead, FDialog->cmContent,
+                                   FDialog->advOK,     FDialog->advClose, FDialog->ceTitle};
     for (QWidget* Expected : Order) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         QWidget* Focus = QApplication::focusWidget();
@@ -867,6 +902,121 @@ void TestNoteAdd::charactersOutsideGb2312Survive() {
              QStringList({Seed, Today + " [" + Title + "|2024-05-09 07:00|否|" + Content + "]"}));
     open();
     QCOMPARE(Rows(FDialog->alvNotes), QStringList({Title + "|2024-05-09 07:00|否|" + Content}));
+}
+
+
+void TestNoteAdd::editorOfAnotherDay() {
+    writeNotes({SeedDay, {Today, {note("早会", "2024-05-09 09:00", "否", "带电脑")}}});
+    openDay(QDate(2024, 5, 20));
+    // The caption names the day; its hours are that day's; today's notes
+    // are not its notes.
+    QCOMPARE(FDialog->windowTitle(), QStringLiteral("便签维护 — 2024年5月20日 星期一"));
+    QCOMPARE(FDialog->ccTime->count(), 24);
+    QCOMPARE(FDialog->ccTime->itemText(9), QStringLiteral("2024-05-20 09:00"));
+    QCOMPARE(Rows(FDialog->alvNotes), QStringList());
+    fill(QStringLiteral("体检"), 9, true, {QStringLiteral("空腹")});
+    clickArrow();
+    QTest::mouseClick(FDialog->advOK, Qt::LeftButton);
+    QCOMPARE(FileDays(FPath),
+             QStringList({Seed, Today + " [早会|2024-05-09 09:00|否|带电脑]",
+                          "Date2024-05-20 [体检|2024-05-20 09:00|是|空腹]"}));
+    FlushDeletes();
+
+    // Opened again for that day, it shows the note; a delete works on that
+    // day's node.
+    openDay(QDate(2024, 5, 20));
+    QCOMPARE(Rows(FDialog->alvNotes), QStringList({"体检|2024-05-20 09:00|是|空腹"}));
+    clickRow(0);
+    FDialog->N1Click();
+    QCOMPARE(FileDays(FPath), QStringList({Seed, Today + " [早会|2024-05-09 09:00|否|带电脑]"}));
+}
+
+void TestNoteAdd::repeatingNoteOnItsDays() {
+    writeNotes({SeedDay});
+    open(); // today, 2024-05-09: the fourth lunar month's 2nd
+    fill(QStringLiteral("妈妈生日"), 8, true, {QStringLiteral("打电话")});
+    FDialog->ccRepeat->setCurrentIndex(FDialog->ccRepeat->findText(QStringLiteral("农历每年")));
+    FDialog->ccLead->setCurrentIndex(FDialog->ccLead->findData(LeadDay));
+    QVERIFY(FDialog->deUntil->isEnabled());
+    FDialog->deUntil->setDate(QDate(2030, 12, 31));
+    clickArrow();
+    QCOMPARE(FDialog->alvNotes->Row(0)->text(4), QStringLiteral("农历每年至2030-12-31，提前1天"));
+    QTest::mouseClick(FDialog->advOK, Qt::LeftButton);
+    FlushDeletes();
+
+    // The file: the note on its own day, the repeat in its title's
+    // attributes, which an older reader passes over.
+    QCOMPARE(FileDays(FPath),
+             QStringList({Seed, Today + " [妈妈生日|2024-05-09 08:00|是|打电话]"}));
+    const QMap<QString, QString> Attributes = titleAttributes(QStringLiteral("妈妈生日"));
+    QCOMPARE(Attributes.value(RepeatAttribute()), QStringLiteral("农历每年"));
+    QCOMPARE(Attributes.value(UntilAttribute()), QStringLiteral("2030-12-31"));
+    QCOMPARE(Attributes.value(LeadAttribute()), QStringLiteral("1440"));
+    const QString Uid = Attributes.value(UidAttribute());
+    QCOMPARE(Uid.size(), 36);
+
+    // A year later on the same lunar day (2025-04-29) the editor shows it,
+    // with its repeat; a change made there stays with the note's own day.
+    openDay(QDate(2025, 4, 29));
+    QCOMPARE(Rows(FDialog->alvNotes), QStringList({"妈妈生日|2024-05-09 08:00|是|打电话"}));
+    QCOMPARE(FDialog->alvNotes->Row(0)->text(4), QStringLiteral("农历每年至2030-12-31，提前1天"));
+    clickRow(0);
+    QCOMPARE(FDialog->ccRepeat->currentText(), QStringLiteral("农历每年"));
+    QCOMPARE(FDialog->ccLead->currentData().toInt(), LeadDay);
+    QCOMPARE(FDialog->deUntil->date(), QDate(2030, 12, 31));
+    FDialog->cmContent->setPlainText(QStringLiteral("打电话，寄礼物"));
+    clickArrow();
+    QTest::mouseClick(FDialog->advOK, Qt::LeftButton);
+    FlushDeletes();
+    QVERIFY2(FileDays(FPath) ==
+                 QStringList({Seed, Today + " [妈妈生日|2024-05-09 08:00|是|打电话，寄礼物]"}),
+             qPrintable(FileDays(FPath).join('\n')));
+    QCOMPARE(titleAttributes(QStringLiteral("妈妈生日")).value(UidAttribute()), Uid);
+
+    // Not on a day the lunar date does not fall on.
+    openDay(QDate(2025, 4, 30));
+    QCOMPARE(Rows(FDialog->alvNotes), QStringList());
+    delete FDialog.data();
+    FlushDeletes();
+
+    // Deleting it on one of its days asks first: No keeps it, Yes removes it
+    // from its own day.
+    openDay(QDate(2026, 5, 18)); // 2026's fourth month's 2nd
+    QCOMPARE(FDialog->alvNotes->RowCount(), 1);
+    clickRow(0);
+    for (const auto Answer : {QMessageBox::No, QMessageBox::Yes}) {
+        QString Asked;
+        auto* Poll = new QTimer(this);
+        connect(Poll, &QTimer::timeout, this, [&, Poll, Answer] {
+            auto* Box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!Box)
+                return;
+            Poll->deleteLater();
+            Poll->stop();
+            Asked = Box->text();
+            Box->button(Answer)->click();
+        });
+        Poll->start(20);
+        FDialog->N1Click();
+        QVERIFY2(Asked.contains(QStringLiteral("妈妈生日")), qPrintable(Asked));
+        QCOMPARE(FileDays(FPath).size(), Answer == QMessageBox::No ? 2 : 1);
+    }
+    QCOMPARE(FileDays(FPath), QStringList({Seed}));
+    QCOMPARE(Rows(FDialog->alvNotes), QStringList());
+}
+
+void TestNoteAdd::untilBeforeFirstDayRefused() {
+    writeNotes({SeedDay});
+    open();
+    fill(QStringLiteral("晨跑"), 6, false, {});
+    FDialog->ccRepeat->setCurrentIndex(FDialog->ccRepeat->findText(QStringLiteral("每天")));
+    FDialog->deUntil->setDate(QDate(2024, 5, 1));
+    SeenBox Box;
+    AnswerNextMessageBox(&Box);
+    clickArrow();
+    QTRY_VERIFY(Box.Seen);
+    QVERIFY2(Box.Text.contains(QStringLiteral("2024-05-09")), qPrintable(Box.Text));
+    QCOMPARE(FDialog->alvNotes->RowCount(), 0);
 }
 
 NOTE_DIALOG_TEST_MAIN(TestNoteAdd)
