@@ -14,6 +14,7 @@
 #include "UNoteAdd.h"
 #include "UNoteHis.h"
 #include "UNoteList.h"
+#include "UNotesFile.h"
 #include "UNoteset.h"
 #include "UPopupMenu.h"
 #include "UProgramPalette.h"
@@ -33,6 +34,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QIcon>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QScreen>
 #include <QShortcut>
@@ -70,6 +72,10 @@ const QColor GregorianFestivalColor(24, 92, 190);
 const QColor SolarTermColor(18, 128, 58);
 const QColor DayOffColor(222, 42, 42);
 const QColor WorkDayColor(88, 98, 114);
+// The mark of a day that holds notes.
+const QColor NoteMarkColor(230, 126, 34);
+// How many note titles a day's tooltip lists.
+constexpr int MaxTipTitles = 6;
 const QColor WeekendHeaderColor(221, 160, 221);
 
 const char* const WeekdayNames[7] = {"星期日", "星期一", "星期二", "星期三",
@@ -167,6 +173,23 @@ TfrmManyYear::TfrmManyYear(const QString& DataDir, QWidget* Parent)
                 tray->showMessage(S, B, QSystemTrayIcon::Information, 10000);
         });
     });
+    // A reminder's notification offers to put it off.
+    FReminderNotice->SetReminderSender(
+        [this](const TNoteAlarm& Alarm, const QString& Summary, const QString& Body) {
+            QPointer<QSystemTrayIcon> tray(tiTray);
+            QPointer<TfrmManyYear> self(this);
+            SendDesktopNotification(
+                Summary, Body,
+                [tray](const QString& S, const QString& B) {
+                    if (tray && tray->isVisible())
+                        tray->showMessage(S, B, QSystemTrayIcon::Information, 10000);
+                },
+                {PutOffActionKey, PutOffActionText},
+                [self, Alarm](const QString& Key) {
+                    if (self && Key == PutOffActionKey)
+                        self->PutOffReminders({Alarm});
+                });
+        });
 
     FormCreate();
 
@@ -269,6 +292,13 @@ void TfrmManyYear::createControls() {
             [this](int DCol, int DRow) { MoveSelection(DCol + 7 * DRow); });
     advDays->SetToolTipProvider(
         [this](int Col, int Row) { return DayDetails(cellDate(Col, Row)); });
+    // A double click on a day, or Enter: that day's notes in the editor.
+    connect(advDays, &TDayGrid::CellDoubleClicked, this, [this](int Col, int Row) {
+        const QDate day = cellDate(Col, Row);
+        if (day.isValid())
+            OpenNoteEditor(day);
+    });
+    advDays->installEventFilter(this);
     rsYear->SetTypingEnabled(true);
     rsMonth->SetTypingEnabled(true);
     // Home, and a double click on the clock: back to today.
@@ -372,6 +402,8 @@ void TfrmManyYear::FillMonthPage(int32_t Year, int32_t Month) {
         }
     }
 
+    const TNoteBook& book = NoteBook();
+    FNoteBookShown = FNoteBook.Version();
     QPoint selected(-1, -1);
     for (int r = 1; r <= 6; ++r) {
         for (int c = 0; c < 7; ++c) {
@@ -386,7 +418,11 @@ void TfrmManyYear::FillMonthPage(int32_t Year, int32_t Month) {
             // the day: its festival, or its solar term.
             advDays->SetCell(
                 c, r, QString::fromStdString(cell.Day + '\r' + cell.Lunar + '\r' + cell.Name));
-            advDays->SetCellDecor(c, r, cellDecor(cell));
+            TDayGrid::Decor decor = cellDecor(cell);
+            // A day that holds notes, its own or a repeat's.
+            decor.Dot = book.HasNotesOn(QDate(Year, Month, d));
+            decor.DotColor = NoteMarkColor;
+            advDays->SetCellDecor(c, r, decor);
             if (Year == FTodayYear && Month == FTodayMonth && d == FTodayDay)
                 advDays->SetCellColor(c, r, TodayColor);
             if (FSelectedDate == QDate(Year, Month, d))
@@ -430,7 +466,73 @@ QString TfrmManyYear::DayDetails(const QDate& Day) const {
     QStringList lines;
     for (const std::string& line : GetDayDetails(Day.year(), Day.month(), Day.day(), FHolidays))
         lines << QString::fromStdString(line);
+    // The titles of the day's notes, at most a few.
+    const TNoteBook& book = const_cast<TfrmManyYear*>(this)->NoteBook();
+    const QList<int> notes = book.NotesOn(Day);
+    QStringList titles;
+    for (int i : notes) {
+        const TBookNote& note = book.Notes()[i];
+        if (note.DayNode == SeedDayNodeName() || note.Title().isEmpty())
+            continue;
+        if (titles.size() == MaxTipTitles) {
+            titles << QStringLiteral("……");
+            break;
+        }
+        const QTime at = note.TimeOfDay();
+        titles << (at.isValid() ? at.toString(QStringLiteral("hh:mm ")) : QString()) +
+                      note.Title().left(40);
+    }
+    if (!titles.isEmpty())
+        lines << QStringLiteral("便签：") + titles.join(QStringLiteral("；"));
     return lines.join(QLatin1Char('\n'));
+}
+
+const TNoteBook& TfrmManyYear::NoteBook() {
+    return FNoteBook.Book(NotesFile());
+}
+
+void TfrmManyYear::OpenNoteEditor(const QDate& Day) {
+    if (frmNoteAdd)
+        return;
+    frmNoteAdd = new TfrmNoteAdd(NotesFile(), Day);
+    // After the notes are stored the note window shows them, and the month
+    // page its marks.
+    connect(frmNoteAdd, &TfrmNoteAdd::notesStored, this, [this] {
+        ShowNoteWindow(NotesFile())->RefreshNotes(NotesFile());
+        N5->setText(HideNotesCaption);
+        notesChanged();
+    });
+    connect(frmNoteAdd, &TfrmNoteAdd::noteDeleted, this, [this] {
+        if (frmNoteList)
+            frmNoteList->RefreshNotes(NotesFile());
+        notesChanged();
+    });
+    frmNoteAdd->exec();
+}
+
+void TfrmManyYear::notesChanged() {
+    FillMonthPage(rsYear->Value(), rsMonth->Value());
+    emit NotesSaved();
+}
+
+void TfrmManyYear::PutOffShownReminders() {
+    QList<TNoteAlarm> alarms;
+    for (const TDueAlarm& d : FShownDue)
+        alarms << d.Alarm;
+    PutOffReminders(alarms);
+}
+
+void TfrmManyYear::PutOffReminders(const QList<TNoteAlarm>& Alarms) {
+    const QDateTime now = Clock::Now();
+    const QDateTime later =
+        QDateTime(now.date(), QTime(now.time().hour(), now.time().minute())).addSecs(60 * PutOffMinutes);
+    for (TNoteAlarm alarm : Alarms) {
+        alarm.PutOffTo = later;
+        FPutOff.removeAll(alarm);
+        FPutOff.append(alarm);
+    }
+    // Seen: the shake stops.
+    AcknowledgeReminder();
 }
 
 void TfrmManyYear::GoToday() {
@@ -649,19 +751,8 @@ void TfrmManyYear::N1Click() {
 }
 
 void TfrmManyYear::N4Click() {
-    if (!frmNoteAdd) {
-        frmNoteAdd = new TfrmNoteAdd(NotesFile());
-        // After the notes are stored the note window shows them.
-        connect(frmNoteAdd, &TfrmNoteAdd::notesStored, this, [this] {
-            ShowNoteWindow(NotesFile())->RefreshNotes(NotesFile());
-            N5->setText(HideNotesCaption);
-        });
-        connect(frmNoteAdd, &TfrmNoteAdd::noteDeleted, this, [this] {
-            if (frmNoteList)
-                frmNoteList->RefreshNotes(NotesFile());
-        });
-    }
-    frmNoteAdd->exec();
+    // The menu's editor is always today's.
+    OpenNoteEditor(QDate());
 }
 
 void TfrmManyYear::N5Click() {
@@ -707,13 +798,21 @@ void TfrmManyYear::N11Click() {
 // ---- Reminders ----
 
 bool TfrmManyYear::LoadNoteAlarms(const QString& Path) {
-    const bool Ok = FAlarmReader.Load(XMLDoc, Path, FNoteAlarms);
+    ++FTickReads;
+    const TNoteBook& book = FNoteBook.Book(Path);
+    const bool Ok = FNoteBook.Ok();
+    // Today's reminders and tomorrow's a day ahead, repeats included, and
+    // the ones put off.
+    FNoteAlarms = BookAlarms(book, Clock::Now().date()) + FPutOff;
+    // The marks follow a file that changed elsewhere.
+    if (FNoteBook.Version() != FNoteBookShown)
+        FillMonthPage(rsYear->Value(), rsMonth->Value());
     // Reminders that cannot be read are not dropped without a word: the
     // desktop is told once why, and again only for another reason.
     if (Ok) {
         FAlarmFailureTold.clear();
-    } else if (FAlarmReader.Failure() != FAlarmFailureTold) {
-        FAlarmFailureTold = FAlarmReader.Failure();
+    } else if (FNoteBook.Failure() != FAlarmFailureTold) {
+        FAlarmFailureTold = FNoteBook.Failure();
         if (FReminderNotice)
             FReminderNotice->Tell(QStringLiteral("便签提醒可能不全"), FAlarmFailureTold);
     }
@@ -740,6 +839,11 @@ void TfrmManyYear::tNoteAlarmTimer() {
     const QList<TDueAlarm> due = DueAlarms(FNoteAlarms, since, now);
     if (due.isEmpty())
         return;
+    // A reminder put off is told once more, then forgotten.
+    for (const TDueAlarm& d : due) {
+        if (d.Alarm.PutOffTo.isValid() && d.Alarm.PutOffTo < now.addSecs(-59))
+            FPutOff.removeAll(d.Alarm);
+    }
     // Each reminder is told once, with its own notification.
     bool told = false;
     bool onTime = false;
@@ -759,6 +863,9 @@ void TfrmManyYear::tNoteAlarmTimer() {
     TfrmNoteList* window = ShowNoteWindow(path);
     connect(window, &TfrmNoteList::Pressed, this, &TfrmManyYear::AcknowledgeReminder,
             Qt::UniqueConnection);
+    connect(window, &TfrmNoteList::PutOffRequested, this, &TfrmManyYear::PutOffShownReminders,
+            Qt::UniqueConnection);
+    FShownDue = due;
     window->RefreshNotes(path, due);
     ShakeNoteWindow(window);
 }
@@ -885,6 +992,16 @@ bool TfrmManyYear::eventFilter(QObject* Watched, QEvent* Event) {
     if (Watched == lblTime && Event->type() == QEvent::MouseButtonDblClick) {
         GoToday();
         return true;
+    }
+    // Enter on the chosen day: that day's notes.
+    if (Watched == advDays && Event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(Event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            const QDate day = cellDate(advDays->SelectedCol(), advDays->SelectedRow());
+            if (day.isValid())
+                OpenNoteEditor(day);
+            return true;
+        }
     }
     return QWidget::eventFilter(Watched, Event);
 }

@@ -7,6 +7,7 @@
 #include "UDayCell.h"
 #include "UDayGrid.h"
 #include "UHolidays.h"
+#include "UNoteBook.h"
 #include "UNoteAlarms.h"
 #include "UPaths.h"
 #include "UReminderNotice.h"
@@ -150,10 +151,24 @@ public:
     void AcknowledgeReminder();
     // The tray icon's tooltip: today's date, the lunar date and today's festival.
     QString TrayToolTip() const;
-    // How often the reminder timer has read the notes file.
-    int NotesFileReads() const { return FAlarmReader.ReadCount(); }
-    // How often it has walked the file (a changed file is walked again).
-    int NotesFileWalks() const { return FAlarmReader.WalkCount(); }
+    // How often the reminder timer has looked at the notes file.
+    int NotesFileReads() const { return FTickReads; }
+    // How often the notes file has been walked (only a changed file is
+    // walked again).
+    int NotesFileWalks() const { return FNoteBook.WalkCount(); }
+    // Every note of the notes file, as it is now (read again only when the
+    // file changed): the month page's marks, the days' tooltips and the
+    // reminders come from it.
+    const TNoteBook& NoteBook();
+    // Opens the note editor for Day (today's when Day is today), modal; does
+    // nothing while an editor is open.
+    void OpenNoteEditor(const QDate& Day);
+    // Puts the reminders off by ten minutes: they remind again then.
+    void PutOffReminders(const QList<TNoteAlarm>& Alarms);
+    // Those the note window shows as due.
+    void PutOffShownReminders();
+    // The reminders last shown as due on the note window.
+    const QList<TDueAlarm>& ShownDue() const { return FShownDue; }
     // Where due reminders are announced on the desktop (tests replace it).
     void SetReminderSender(TReminderNotice::Sender Send);
 
@@ -187,6 +202,10 @@ public slots:
     void tNoteAlarmTimer();
     void tiTrayActivated(QSystemTrayIcon::ActivationReason Reason);
 
+signals:
+    // The user's notes were stored (the editor confirmed or deleted).
+    void NotesSaved();
+
 protected:
     bool event(QEvent* Event) override;
     bool eventFilter(QObject* Watched, QEvent* Event) override;
@@ -195,6 +214,8 @@ protected:
 
 private:
     void createControls();
+    // After a save: the marks, the open history, and whoever listens.
+    void notesChanged();
     void createMenu();
 
     QString FDataDir;
@@ -202,7 +223,11 @@ private:
     QPointer<QWidget> FWeatherWindow;
     bool FMinimizedToTray = false;
     QList<QPointer<QWidget>> FHiddenWindows;
-    TNoteAlarmReader FAlarmReader;
+    TNoteBookReader FNoteBook;
+    int FNoteBookShown = -1; // the book's version the month page shows
+    int FTickReads = 0;
+    TNoteAlarms FPutOff;
+    QList<TDueAlarm> FShownDue;
     std::unique_ptr<TReminderNotice> FReminderNotice;
     TWindowShaker FShaker;
     QString FAlarmFailureTold;

@@ -5,6 +5,10 @@
 
 #include <QFile>
 
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#endif
+
 QTime TBookNote::TimeOfDay() const {
     const QString time = Time();
     const QString clock = time.size() == 16 && time.at(10) == u' ' ? time.mid(11) : time;
@@ -92,15 +96,47 @@ bool TNoteBook::HasNotesOn(const QDate& Day) const {
     return false;
 }
 
+namespace {
+// What stat() says of the file that matters for a change, as bytes to compare.
+QByteArray fileStatus(const QString& Path) {
+#ifndef Q_OS_UNIX
+    // Without the nanosecond times the bytes are read on every call.
+    Q_UNUSED(Path);
+    return {};
+#else
+    struct stat st {};
+    if (::stat(QFile::encodeName(Path).constData(), &st) != 0)
+        return {};
+    const long long fields[] = {static_cast<long long>(st.st_dev),
+                                static_cast<long long>(st.st_ino),
+                                static_cast<long long>(st.st_size),
+                                static_cast<long long>(st.st_mtim.tv_sec),
+                                static_cast<long long>(st.st_mtim.tv_nsec),
+                                static_cast<long long>(st.st_ctim.tv_sec),
+                                static_cast<long long>(st.st_ctim.tv_nsec)};
+    return QByteArray(reinterpret_cast<const char*>(fields), sizeof fields);
+#endif
+}
+} // namespace
+
 const TNoteBook& TNoteBookReader::Book(const QString& Path) {
+    const QByteArray status = fileStatus(Path);
+    if (FValid && Path == FPath && !status.isEmpty() && status == FStatus)
+        return FBook;
     QFile file(Path);
     QByteArray bytes;
     const bool readable = file.open(QIODevice::ReadOnly);
-    if (readable)
+    if (readable) {
         bytes = file.readAll();
+        ++FReadCount;
+    }
+    // The status is taken before the read: a change during the read is
+    // seen next time.
+    FStatus = status;
     if (FValid && readable && Path == FPath && bytes == FBytes)
         return FBook;
     ++FVersion;
+    ++FWalkCount;
     FPath = Path;
     FFailure.clear();
     if (!readable) {

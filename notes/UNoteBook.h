@@ -72,9 +72,13 @@ private:
 };
 
 // A book kept up to date with its file for something that asks often (the
-// main window, once a second): the file's bytes are read on every call and
-// the file walked again only when they changed. Version() changes with every
-// new reading, so that what is made from the book can be made again.
+// main window, once a second): the file is walked again only when its bytes
+// changed. The bytes are read again only when the file's status (device,
+// inode, size, modification and status-change times to the nanosecond)
+// differs from the last reading's; the status-change time cannot be set
+// back by a writer, so a change that keeps the size and the modification
+// time is still seen. Version() changes with every new reading, so that
+// what is made from the book can be made again.
 class TNoteBookReader {
 public:
     // The book of Path as it is now; an unreadable file gives the notes read
@@ -83,8 +87,14 @@ public:
     int Version() const { return FVersion; }
     const QString& Failure() const { return FFailure; }
     bool Ok() const { return FOk; }
+    // How often the file's bytes were read, and how often it was walked.
+    int ReadCount() const { return FReadCount; }
+    int WalkCount() const { return FWalkCount; }
 
 private:
+    QByteArray FStatus;
+    int FReadCount = 0;
+    int FWalkCount = 0;
     TNoteBook FBook;
     QString FPath;
     QByteArray FBytes;

@@ -1,6 +1,7 @@
 #include "UNoteAlarms.h"
 
 #include "UClock.h"
+#include "UNoteBook.h"
 #include "UNotesFile.h"
 
 #include <QFile>
@@ -111,7 +112,7 @@ QList<TDueAlarm> DueAlarms(const TNoteAlarms& Alarms, const QDateTime& Since,
     for (const TNoteAlarm& alarm : Alarms) {
         if (alarm.Title.isEmpty())
             continue;
-        const QDateTime when = ParseNoteTime(alarm.Time);
+        const QDateTime when = alarm.FireAt();
         if (!when.isValid() || when.date() != Now.date())
             continue;
         if (when == nowMinute)
@@ -120,4 +121,52 @@ QList<TDueAlarm> DueAlarms(const TNoteAlarms& Alarms, const QDateTime& Since,
             due.append({alarm, true});
     }
     return due;
+}
+
+QDateTime TNoteAlarm::FireAt() const {
+    if (PutOffTo.isValid())
+        return PutOffTo;
+    const QDateTime at = ParseNoteTime(Time);
+    return at.isValid() ? at.addSecs(-60LL * LeadMinutes) : at;
+}
+
+TNoteAlarms BookAlarms(const TNoteBook& Book, const QDate& Today) {
+    // Today's own notes fill the slot table as LoadNoteAlarms does (slot i
+    // for today's note i); the repeats of today and the notes of tomorrow
+    // that remind today follow it.
+    TNoteAlarms alarms(NoteAlarmSlots);
+    TNoteAlarms more;
+    int position = 0;
+    for (const QDate& day : {Today, Today.addDays(1)}) {
+        for (int i : Book.NotesOn(day)) {
+            const TBookNote& note = Book.Notes()[i];
+            const bool ownSlot = day == Today && note.Day == Today;
+            if (!note.Reminds()) {
+                position += ownSlot ? 1 : 0;
+                continue;
+            }
+            TNoteAlarm alarm{note.Title(), note.Time(), note.Content(), note.Extras.LeadMinutes,
+                             {}};
+            // A repeat's day: its time of day on that day.
+            if (note.Day != day) {
+                const QTime at = note.TimeOfDay();
+                if (!at.isValid())
+                    continue;
+                alarm.Time = QString::asprintf("%04d-%02d-%02d %02d:%02d", day.year(),
+                                               day.month(), day.day(), at.hour(), at.minute());
+            }
+            if (ownSlot) {
+                if (position >= alarms.size())
+                    alarms.resize(position + 1);
+                alarms[position++] = alarm;
+                continue;
+            }
+            // Tomorrow's notes count only for a reminder that comes today.
+            const QDateTime fire = alarm.FireAt();
+            if (day != Today && (!fire.isValid() || fire.date() != Today))
+                continue;
+            more.append(alarm);
+        }
+    }
+    return alarms + more;
 }

@@ -17,6 +17,13 @@ struct TNoteAlarm {
     QString Title;
     QString Time;
     QString Content;
+    // How long before Time it reminds, in minutes.
+    int LeadMinutes = 0;
+    // Where set, the minute it reminds instead (a reminder put off).
+    QDateTime PutOffTo;
+    // The minute it reminds: Time less the lead, or the minute it was put
+    // off to; invalid for a time text that names no minute.
+    QDateTime FireAt() const;
     friend bool operator==(const TNoteAlarm&, const TNoteAlarm&) = default;
 };
 using TNoteAlarms = QVector<TNoteAlarm>;
@@ -33,6 +40,17 @@ struct TDueAlarm {
     bool Late = false;
     friend bool operator==(const TDueAlarm&, const TDueAlarm&) = default;
 };
+
+class TNoteBook;
+
+// The reminders that the book gives for Today: each flagged note that falls
+// on Today or on the day after (a reminder a day ahead), its time text that
+// of the day it falls on, with its lead. A note of Today's own day nodes
+// keeps its time text as written.
+TNoteAlarms BookAlarms(const TNoteBook& Book, const QDate& Today);
+
+// How long "稍后提醒" puts a reminder off.
+inline constexpr int PutOffMinutes = 10;
 
 // The reminders of the table that are due at Now: every one whose minute is
 // Now's minute, and, marked late, every one of Now's date whose minute lies

@@ -1,16 +1,20 @@
 #include "UNoteList.h"
 
 #include "UApplication.h"
+#include "UClock.h"
 #include "UComm.h"
+#include "UNoteBook.h"
 #include "UNotesFile.h"
 #include "UProgramPalette.h"
 #include "USettings.h"
 
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QBitmap>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QRegion>
@@ -164,6 +168,39 @@ bool TfrmNoteList::RefreshNotes(const QString& Path, const QList<TDueAlarm>& Due
     } catch (...) {
         return false;
     }
+    // The repeating notes of earlier days that fall on today, at their time
+    // of day today.
+    if (completed) {
+        TNoteBook book;
+        const QDate today = Clock::Now().date();
+        if (book.Read(XMLDoc, true)) {
+            for (int i : book.Repeating()) {
+                const TBookNote& note = book.Notes()[i];
+                if (note.Day == today || !NoteFallsOn(note.First(), note.Extras, today))
+                    continue;
+                const QTime at = note.TimeOfDay();
+                const QString time =
+                    at.isValid() ? today.toString(QStringLiteral("yyyy-MM-dd ")) +
+                                       at.toString(QStringLiteral("hh:mm"))
+                                 : note.Time();
+                QString mark;
+                for (const TDueAlarm& due : Due) {
+                    if (due.Alarm.Title == note.Title() && due.Alarm.Time == time &&
+                        note.Reminds())
+                        mark = due.Late ? LateMark : DueMark;
+                }
+                const QString entry = QString::number(number + 1) + QLatin1Char('.') + mark +
+                                      note.Title() + QStringLiteral(" | ") + time +
+                                      QStringLiteral(" | ") + note.Flag() + QStringLiteral(" | ") +
+                                      RepeatWord(note.Extras.Repeat) + CR + note.Content();
+                (mark.isEmpty() ? otherEntries : dueEntries) << entry;
+                ++number;
+            }
+            if (number > 0)
+                setText(compose());
+        }
+    }
+    FShowsDue = !dueEntries.isEmpty();
     // A file that cannot be read is said so on the note itself, below the
     // notes read before the failure: the window never shows an older text
     // as if it were today's.
@@ -176,6 +213,19 @@ bool TfrmNoteList::RefreshNotes(const QString& Path, const QList<TDueAlarm>& Due
     if (completed && number == 0)
         setText(NoNotesMessage);
     return completed;
+}
+
+void TfrmNoteList::contextMenuEvent(QContextMenuEvent* Event) {
+    // Only a reminder that is showing can be put off.
+    if (!FShowsDue) {
+        Event->ignore();
+        return;
+    }
+    QMenu menu(this);
+    QAction* putOff = menu.addAction(QStringLiteral("稍后提醒（%1分钟后）").arg(PutOffMinutes));
+    putOff->setObjectName(QStringLiteral("PutOff"));
+    if (menu.exec(Event->globalPos()) == putOff)
+        emit PutOffRequested();
 }
 
 void TfrmNoteList::PlaceNoteWindow(int32_t Corner) {

@@ -59,6 +59,8 @@ signals:
     // A mouse button went down on the note: the user has seen it (a
     // reminder's shake stops).
     void Pressed();
+    // The user chose 稍后提醒 on the note while it showed due reminders.
+    void PutOffRequested();
 
 protected:
     void showEvent(QShowEvent* Event) override;
@@ -70,8 +72,10 @@ protected:
 
 private:
     void setText(const QString& Text);
+    void contextMenuEvent(QContextMenuEvent* Event) override;
 
     QString FText;
+    bool FShowsDue = false;
     QPixmap FPicture;
     bool FShaped = false;
     bool FDragging = false;

@@ -10,7 +10,11 @@ TReminderNotice::TReminderNotice(Sender Send) : FSend(std::move(Send)) {}
 
 namespace {
 QString keyOf(const TNoteAlarm& Alarm) {
-    return Alarm.Time + QChar(u'\n') + Alarm.Title;
+    // A reminder put off is told again at its new minute.
+    QString key = Alarm.Time + QChar(u'\n') + Alarm.Title;
+    if (Alarm.PutOffTo.isValid())
+        key += QChar(u'\n') + Alarm.PutOffTo.toString(Qt::ISODate);
+    return key;
 }
 } // namespace
 
@@ -24,9 +28,10 @@ bool TReminderNotice::NotifyOnce(const TNoteAlarm& Alarm, bool Late) {
         return false;
     }
     FAnnounced.insert(key);
-    if (FSend) {
+    if (FSendReminder)
+        FSendReminder(Alarm, Summary(Alarm), Body(Alarm, Late));
+    else if (FSend)
         FSend(Summary(Alarm), Body(Alarm, Late));
-    }
     return true;
 }
 
@@ -49,8 +54,44 @@ QString TReminderNotice::Body(const TNoteAlarm& Alarm, bool Late) {
     return body;
 }
 
+TNotificationActions& TNotificationActions::Instance() {
+    static TNotificationActions* actions = new TNotificationActions;
+    return *actions;
+}
+
+TNotificationActions::TNotificationActions() {
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    const QString path = QStringLiteral("/org/freedesktop/Notifications");
+    const QString iface = QStringLiteral("org.freedesktop.Notifications");
+    bus.connect(QString(), path, iface, QStringLiteral("ActionInvoked"), this,
+                SLOT(ActionInvoked(uint, QString)));
+    bus.connect(QString(), path, iface, QStringLiteral("NotificationClosed"), this,
+                SLOT(NotificationClosed(uint, uint)));
+}
+
+void TNotificationActions::Watch(uint Id, std::function<void(const QString&)> OnAction) {
+    FActions.insert(Id, std::move(OnAction));
+}
+
+void TNotificationActions::ActionInvoked(uint Id, const QString& Key) {
+    const auto found = FActions.constFind(Id);
+    if (found == FActions.constEnd())
+        return;
+    const auto action = *found;
+    // One choice per notification.
+    FActions.remove(Id);
+    if (action)
+        action(Key);
+}
+
+void TNotificationActions::NotificationClosed(uint Id, uint /*Reason*/) {
+    FActions.remove(Id);
+}
+
 void SendDesktopNotification(const QString& Summary, const QString& Body,
-                             std::function<void(const QString&, const QString&)> Fallback) {
+                             std::function<void(const QString&, const QString&)> Fallback,
+                             const QStringList& Actions,
+                             std::function<void(const QString& Key)> OnAction) {
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected()) {
         if (Fallback) {
@@ -68,12 +109,18 @@ void SendDesktopNotification(const QString& Summary, const QString& Body,
     // the program (its icon, its settings).
     hints.insert(QStringLiteral("desktop-entry"), QStringLiteral("org.vorn.vorncalendar"));
     call << QStringLiteral("万年历") << uint(0) << QStringLiteral("vorncalendar") << Summary << Body
-         << QStringList() << hints << int(-1);
+         << Actions << hints << int(-1);
+    if (OnAction)
+        TNotificationActions::Instance(); // listening before the answer comes
     auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(call, 5000));
     QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher,
-                     [Summary, Body, Fallback](QDBusPendingCallWatcher* Done) {
-                         if (Done->isError() && Fallback) {
-                             Fallback(Summary, Body);
+                     [Summary, Body, Fallback, OnAction](QDBusPendingCallWatcher* Done) {
+                         QDBusPendingReply<uint> reply = *Done;
+                         if (reply.isError()) {
+                             if (Fallback)
+                                 Fallback(Summary, Body);
+                         } else if (OnAction) {
+                             TNotificationActions::Instance().Watch(reply.value(), OnAction);
                          }
                          Done->deleteLater();
                      });

@@ -4,8 +4,11 @@
 
 #include "UNoteAlarms.h"
 
+#include <QHash>
+#include <QObject>
 #include <QSet>
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 class TReminderNotice {
@@ -14,6 +17,12 @@ public:
     using Sender = std::function<void(const QString& Summary, const QString& Body)>;
 
     explicit TReminderNotice(Sender Send);
+
+    // Where set, a reminder is sent through this one, which also knows the
+    // reminder (to offer putting it off); everything else through Send.
+    using ReminderSender =
+        std::function<void(const TNoteAlarm& Alarm, const QString& Summary, const QString& Body)>;
+    void SetReminderSender(ReminderSender Send) { FSendReminder = std::move(Send); }
 
     // Sends the notification for Alarm unless this reminder (its title and
     // time) has been announced before. Returns whether it sent one. Late
@@ -33,12 +42,38 @@ public:
 
 private:
     Sender FSend;
+    ReminderSender FSendReminder;
     QSet<QString> FAnnounced;
 };
+
+// The key of the notification action that puts a reminder off, and its text.
+inline const QString PutOffActionKey = QStringLiteral("put-off");
+inline const QString PutOffActionText = QStringLiteral("稍后提醒");
 
 // Sends a notification through org.freedesktop.Notifications on the session
 // bus, without waiting for the answer. When the service is missing or
 // answers with an error, Fallback is called with the same texts (the tray
 // icon's message balloon).
+// Actions are pairs of key and text; OnAction is called with the key of the
+// one the user chose (while the program runs).
 void SendDesktopNotification(const QString& Summary, const QString& Body,
-                             std::function<void(const QString&, const QString&)> Fallback);
+                             std::function<void(const QString&, const QString&)> Fallback,
+                             const QStringList& Actions = {},
+                             std::function<void(const QString& Key)> OnAction = {});
+
+// Listens for the notification service's ActionInvoked and NotificationClosed
+// signals and calls the action of the notification they name.
+class TNotificationActions : public QObject {
+    Q_OBJECT
+public:
+    static TNotificationActions& Instance();
+    void Watch(uint Id, std::function<void(const QString&)> OnAction);
+
+public slots:
+    void ActionInvoked(uint Id, const QString& Key);
+    void NotificationClosed(uint Id, uint Reason);
+
+private:
+    TNotificationActions();
+    QHash<uint, std::function<void(const QString&)>> FActions;
+};

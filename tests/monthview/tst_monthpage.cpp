@@ -5,7 +5,11 @@
 #include "UClockLabel.h"
 #include "UDayGrid.h"
 #include "UMain.h"
+#include "UNoteAdd.h"
+#include "URoundEdit.h"
 #include "UNoteList.h"
+#include "UNoteStore.h"
+#include "USettings.h"
 #include "USpinner.h"
 
 #include <QAction>
@@ -33,6 +37,22 @@ QPoint cellOf(int first, int d) {
     return {i % 7, 1 + i / 7};
 }
 
+// Puts a note into the notes file through the program's one save path.
+void addNote(const QString& Path, const QDate& Day, const QString& Title, const QString& Time,
+             NoteRepeat Repeat = NoteRepeat::None) {
+    NoteEdit edit;
+    edit.What = NoteEdit::Kind::Add;
+    edit.After = {Title, Day.toString(QStringLiteral("yyyy-MM-dd ")) + Time, QStringLiteral("否"),
+                  QStringLiteral("内容")};
+    NoteExtras extras;
+    extras.Uid = NewNoteUid();
+    extras.Repeat = Repeat;
+    edit.Extras = extras;
+    edit.Day = Day;
+    const StoreResult stored = EditNotes(Path, {edit});
+    QVERIFY2(stored, qPrintable(stored.Error));
+}
+
 } // namespace
 
 class TestMonthPage : public QObject {
@@ -57,6 +77,9 @@ private slots:
     void homeAndClockGoToToday();
     void typedYear();
     void userHolidaysFile();
+    void noteMarksAndTitles();
+    void dayOpensItsEditor_data();
+    void dayOpensItsEditor();
     void todayFollowsTheClock_data();
     void todayFollowsTheClock();
     void noteWindowFollowsTheClock();
@@ -390,6 +413,93 @@ void TestMonthPage::userHolidaysFile() {
     const QPoint old = cellOf(4, 1);
     QCOMPARE(FMain->advDays->CellDecor(old.x(), old.y()).Badge, QStringLiteral("班"));
     QVERIFY(FMain->DayDetails(QDate(2026, 1, 1)).contains(QStringLiteral("班：试一试")));
+}
+
+void TestMonthPage::noteMarksAndTitles() {
+    // A note of its own day, a yearly birthday from last year and a weekly
+    // meeting that started this month.
+    Clock::SetNowFunction([] { return QDateTime(QDate(2026, 12, 11), QTime(10, 0)); });
+    const QString path = FDir->filePath(QStringLiteral("Notes.xml"));
+    addNote(path, QDate(2026, 12, 15), QStringLiteral("体检"), QStringLiteral("08:30"));
+    addNote(path, QDate(2025, 12, 20), QStringLiteral("妈妈生日"), QStringLiteral("09:00"),
+            NoteRepeat::Yearly);
+    addNote(path, QDate(2026, 12, 2), QStringLiteral("周会"), QStringLiteral("14:00"),
+            NoteRepeat::Weekly);
+    open(QDateTime(QDate(2026, 12, 11), QTime(10, 0)));
+    QCOMPARE(FMain->NotesFile(), path);
+
+    auto markedDays = [this](int First, int Days) {
+        QList<int> marked;
+        for (int d = 1; d <= Days; ++d) {
+            const QPoint cell = cellOf(First, d);
+            if (FMain->advDays->CellDecor(cell.x(), cell.y()).Dot)
+                marked << d;
+        }
+        return marked;
+    };
+    QCOMPARE(markedDays(2, 31), QList<int>({2, 9, 15, 16, 20, 23, 30}));
+    // The tooltip lists the day's titles with their times.
+    QVERIFY2(FMain->DayDetails(QDate(2026, 12, 20)).endsWith(QStringLiteral("便签：09:00 妈妈生日")),
+             qPrintable(FMain->DayDetails(QDate(2026, 12, 20))));
+    QVERIFY(!FMain->DayDetails(QDate(2026, 12, 19)).contains(QStringLiteral("便签")));
+    // Next year: the birthday and the meeting go on; the check-up does not.
+    showMonth(2027, 12);
+    QCOMPARE(markedDays(3, 31), QList<int>({1, 8, 15, 20, 22, 29}));
+    // Before the first day nothing is marked.
+    showMonth(2025, 11);
+    QCOMPARE(markedDays(6, 30), QList<int>());
+
+    // A note written elsewhere shows at the next tick.
+    showMonth(2026, 12);
+    Alarm = 1;
+    addNote(path, QDate(2026, 12, 24), QStringLiteral("平安夜"), QStringLiteral("19:00"));
+    FMain->tNoteAlarmTimer();
+    QVERIFY(markedDays(2, 31).contains(24));
+    // The mark is drawn: its colour in the cell's top left corner.
+    const QPoint cell = cellOf(2, 24);
+    const QRect r = FMain->advDays->CellRect(cell.x(), cell.y());
+    const QImage shot = FMain->advDays->grab().toImage();
+    QCOMPARE(QColor(shot.pixel(r.left() + 6, r.top() + 6)), QColor(230, 126, 34));
+}
+
+void TestMonthPage::dayOpensItsEditor_data() {
+    QTest::addColumn<bool>("byKey");
+    QTest::newRow("double click") << false;
+    QTest::newRow("Enter") << true;
+}
+
+void TestMonthPage::dayOpensItsEditor() {
+    QFETCH(bool, byKey);
+    open(QDateTime(QDate(2026, 12, 11), QTime(10, 0)));
+    const QPoint cell = cellOf(2, 15);
+    QString caption;
+    QString firstHour;
+    QTimer::singleShot(0, this, [&] {
+        QTRY_VERIFY(frmNoteAdd && frmNoteAdd->isVisible());
+        caption = frmNoteAdd->windowTitle();
+        firstHour = frmNoteAdd->ccTime->itemText(9);
+        frmNoteAdd->reject();
+    });
+    if (byKey) {
+        FMain->advDays->setFocus();
+        QTest::mouseClick(FMain->advDays, Qt::LeftButton, {},
+                          FMain->advDays->CellRect(cell.x(), cell.y()).center());
+        QTest::keyClick(FMain->advDays, Qt::Key_Return);
+    } else {
+        QTest::mouseDClick(FMain->advDays, Qt::LeftButton, {},
+                           FMain->advDays->CellRect(cell.x(), cell.y()).center());
+    }
+    QCOMPARE(caption, QStringLiteral("便签维护 — 2026年12月15日 星期二"));
+    QCOMPARE(firstHour, QStringLiteral("2026-12-15 09:00"));
+    QTRY_VERIFY(frmNoteAdd == nullptr);
+    // The menu's editor stays today's.
+    QTimer::singleShot(0, this, [&] {
+        QTRY_VERIFY(frmNoteAdd && frmNoteAdd->isVisible());
+        caption = frmNoteAdd->windowTitle();
+        frmNoteAdd->reject();
+    });
+    FMain->N4Click();
+    QCOMPARE(caption, QStringLiteral("便签维护"));
 }
 
 void TestMonthPage::todayMarkFollowsMonth() {

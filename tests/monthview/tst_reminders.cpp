@@ -14,6 +14,8 @@
 #include "UWindowShaker.h"
 
 #include <QAction>
+#include <QContextMenuEvent>
+#include <QMenu>
 #include <QLabel>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -35,6 +37,23 @@ QByteArray NotesXml(const QList<Note>& today) {
                "</提醒><内容>" + n.content + "</内容>";
     xml += "</Date2026-12-10></便签列表>";
     return xml.toUtf8();
+}
+
+// A notes file of the seed and the day nodes given as they stand.
+QByteArray NotesXmlOf(const QString& Days) {
+    return ("<?xml version=\"1.0\" encoding=\"UTF-8\"?><便签列表>"
+            "<Date2000-01-01><标题>示例</标题><日期>2000-01-01</日期><提醒>是</提醒>"
+            "<内容>seed</内容></Date2000-01-01>" +
+            Days + "</便签列表>")
+        .toUtf8();
+}
+
+// One day node with one note; Attributes go on its 标题.
+QString DayXml(const char* Day, const char* Title, const char* Time, const char* Attributes) {
+    return QStringLiteral("<Date%1><标题 %2>%3</标题><日期>%4</日期><提醒>是</提醒><内容>c</内容>"
+                          "</Date%1>")
+        .arg(QString::fromUtf8(Day), QString::fromUtf8(Attributes), QString::fromUtf8(Title),
+             QString::fromUtf8(Time));
 }
 
 QDateTime Now;
@@ -63,6 +82,9 @@ private slots:
     void noticeOncePerReminder();
     void reminderKeepsMenuCaption();
     void unreadableFileIsToldOnce();
+    void repeatsAndLeads_data();
+    void repeatsAndLeads();
+    void putOffFromTheNote();
 
 private:
     void WriteNotes(const QList<Note>& notes);
@@ -100,6 +122,105 @@ void TestReminders::cleanup() {
     Clock::SetNowFunction({});
     TWindowShaker::SetMoveInterval(50);
     Alarm = 0;
+}
+
+void TestReminders::repeatsAndLeads_data() {
+    // Today is Thursday 2026-12-10, the eleventh lunar month's 2nd.
+    QTest::addColumn<QString>("days");
+    QTest::addColumn<QTime>("dueAt");     // invalid: never due today
+    QTest::addColumn<QString>("bodyTime"); // the time the notification names
+    QTest::newRow("weekly from last Thursday")
+        << DayXml("2026-12-03", "周会", "2026-12-03 09:00", "重复=\"每周\"") << QTime(9, 0)
+        << "2026-12-10 09:00";
+    QTest::newRow("weekly from a Friday")
+        << DayXml("2026-12-04", "周会", "2026-12-04 09:00", "重复=\"每周\"") << QTime()
+        << QString();
+    QTest::newRow("daily, ended yesterday")
+        << DayXml("2026-12-01", "吃药", "2026-12-01 09:00", "重复=\"每天\" 截止=\"2026-12-09\"")
+        << QTime() << QString();
+    QTest::newRow("monthly from a 10th")
+        << DayXml("2026-01-10", "交房租", "2026-01-10 09:00", "重复=\"每月\"") << QTime(9, 0)
+        << "2026-12-10 09:00";
+    QTest::newRow("lunar birthday from last year's 11th month 2nd")
+        << DayXml("2025-12-21", "外婆生日", "2025-12-21 09:00", "重复=\"农历每年\"") << QTime(9, 0)
+        << "2026-12-10 09:00";
+    QTest::newRow("ten minutes ahead")
+        << DayXml("2026-12-10", "开会", "2026-12-10 09:00", "提前=\"10\"") << QTime(8, 50)
+        << "2026-12-10 09:00";
+    QTest::newRow("tomorrow's, a day ahead")
+        << DayXml("2026-12-11", "出差", "2026-12-11 09:00", "提前=\"1440\"") << QTime(9, 0)
+        << "2026-12-11 09:00";
+    QTest::newRow("tomorrow's, no lead")
+        << DayXml("2026-12-11", "出差", "2026-12-11 09:00", "") << QTime() << QString();
+}
+
+void TestReminders::repeatsAndLeads() {
+    QFETCH(QString, days);
+    QFETCH(QTime, dueAt);
+    QFETCH(QString, bodyTime);
+    QFile file(FMain->NotesFile());
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(NotesXmlOf(days));
+    file.close();
+    // A look at every minute from 08:00 to 10:00.
+    QList<QTime> dueTimes;
+    for (QTime t(8, 0); t <= QTime(10, 0); t = t.addSecs(60)) {
+        Now.setTime(t);
+        FNotices.clear();
+        Tick();
+        if (!FNotices.isEmpty())
+            dueTimes << t;
+        if (!FNotices.isEmpty())
+            QVERIFY2(FNotices.first().contains(QStringLiteral("便签提醒：") + bodyTime),
+                     qPrintable(FNotices.first()));
+    }
+    QCOMPARE(dueTimes, dueAt.isValid() ? QList<QTime>{dueAt} : QList<QTime>{});
+    // The note window shows the repeat on its day, marked while due.
+    if (dueAt.isValid() && bodyTime.startsWith(QStringLiteral("2026-12-10"))) {
+        QVERIFY(frmNoteList);
+        QVERIFY2(frmNoteList->NoteText().contains(bodyTime), qPrintable(frmNoteList->NoteText()));
+    }
+}
+
+void TestReminders::putOffFromTheNote() {
+    WriteNotes({{"开会", "2026-12-10 09:00", "是", "带电脑"}});
+    Now.setTime(QTime(9, 0, 0));
+    QCOMPARE(Tick(), 1);
+    QCOMPARE(FNotices.size(), 1);
+    QVERIFY(frmNoteList);
+    // The note's menu puts the reminder off.
+    QString chosen;
+    QTimer::singleShot(0, this, [&] {
+        QTRY_VERIFY(qobject_cast<QMenu*>(QApplication::activePopupWidget()));
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        QAction* putOff = menu->findChild<QAction*>(QStringLiteral("PutOff"));
+        QVERIFY(putOff);
+        chosen = putOff->text();
+        menu->setActiveAction(putOff);
+        QTest::keyClick(menu, Qt::Key_Return);
+    });
+    QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, QPoint(20, 20),
+                                frmNoteList->mapToGlobal(QPoint(20, 20)));
+    QApplication::sendEvent(frmNoteList, &menuEvent);
+    QCOMPARE(chosen, QStringLiteral("稍后提醒（10分钟后）"));
+    QVERIFY(!FMain->IsShaking());
+    // Nothing until ten minutes later; then once more, and no more.
+    FNotices.clear();
+    for (QTime t(9, 0, 30); t < QTime(9, 10); t = t.addSecs(30)) {
+        Now.setTime(t);
+        QCOMPARE(Tick(), 0);
+    }
+    QVERIFY(FNotices.isEmpty());
+    Now.setTime(QTime(9, 10, 0));
+    QCOMPARE(Tick(), 1);
+    QCOMPARE(FNotices.size(), 1);
+    QVERIFY(FNotices.first().startsWith(QStringLiteral("开会|便签提醒：2026-12-10 09:00")));
+    FNotices.clear();
+    for (QTime t(9, 10, 30); t < QTime(9, 30); t = t.addSecs(30)) {
+        Now.setTime(t);
+        Tick();
+    }
+    QVERIFY(FNotices.isEmpty());
 }
 
 void TestReminders::WriteNotes(const QList<Note>& notes) {
