@@ -13,6 +13,9 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <libxml/parser.h>
+#include <libxml/tree.h>
+
 #include <cerrno>
 #include <sys/stat.h>
 
@@ -27,6 +30,52 @@ QString dataFile(const QString& name) {
 QByteArray readBytes(const QString& path) {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// The walk as a version that knows nothing of repeats makes it, on libxml2
+// alone: every child of the root is a day node; the children of the day
+// nodes are counted on across them, and each run of four (标题, 日期, 提醒,
+// 内容, by position) is one note, its texts the children's text content.
+// Each note as "day node|title|time|flag|content"; Attributes receives the
+// attributes it passes over, as "name=value".
+QStringList plainWalk(const QString& path, QStringList* Attributes) {
+    QStringList notes;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {QStringLiteral("unreadable")};
+    const QByteArray bytes = file.readAll();
+    xmlDocPtr doc = xmlReadMemory(bytes.constData(), int(bytes.size()), nullptr, nullptr, XML_PARSE_NONET);
+    if (!doc)
+        return {QStringLiteral("not well-formed")};
+    static const char* const names[4] = {"标题", "日期", "提醒", "内容"};
+    int counter = 0;
+    for (xmlNodePtr day = xmlDocGetRootElement(doc)->children; day; day = day->next) {
+        if (day->type != XML_ELEMENT_NODE)
+            continue;
+        QStringList group;
+        for (xmlNodePtr child = day->children; child; child = child->next) {
+            if (child->type != XML_ELEMENT_NODE)
+                continue;
+            if (qstrcmp(reinterpret_cast<const char*>(child->name), names[counter % 4]) == 0) {
+                xmlChar* text = xmlNodeGetContent(child);
+                group << QString::fromUtf8(reinterpret_cast<const char*>(text));
+                xmlFree(text);
+            }
+            for (xmlAttrPtr a = child->properties; a; a = a->next) {
+                xmlChar* value = xmlNodeListGetString(doc, a->children, 1);
+                *Attributes << QString::fromUtf8(reinterpret_cast<const char*>(a->name)) + "=" +
+                                   QString::fromUtf8(reinterpret_cast<const char*>(value));
+                xmlFree(value);
+            }
+            if (++counter % 4 == 0) {
+                notes << QString::fromUtf8(reinterpret_cast<const char*>(day->name)) + "|" +
+                             group.join(QLatin1Char('|'));
+                group.clear();
+            }
+        }
+    }
+    xmlFreeDoc(doc);
+    return notes;
 }
 
 // Every group the walk hands over, as its texts joined by '|'.
@@ -167,6 +216,7 @@ private slots:
     void encodingsSurviveSaveAndReload_data();
     void encodingsSurviveSaveAndReload();
     void gbkFileLoads();
+    void olderWalkSeesRepeatingNotes();
 };
 
 void TestNotesFile::dayNodeNames_data() {
@@ -700,6 +750,51 @@ void TestNotesFile::encodingsSurviveSaveAndReload() {
 void TestNotesFile::gbkFileLoads() {
     QCOMPARE(walk(dataFile(QStringLiteral("gbk_notes.xml")), true, true).Notes,
              QStringList{QStringLiteral("朱镕基|2024-05-09 08:00|是|堃喆")});
+}
+
+void TestNotesFile::olderWalkSeesRepeatingNotes() {
+    // Notes with every kind of extra, written by the save path as the
+    // program writes them now.
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("Notes.xml"));
+    auto add = [&](const QDate& day, const NoteTexts& t, NoteRepeat repeat, const QDate& until,
+                   int lead) {
+        NoteEdit edit;
+        edit.What = NoteEdit::Kind::Add;
+        edit.After = t;
+        edit.Day = day;
+        edit.Extras = NoteExtras{NewNoteUid(), repeat, until, lead};
+        const StoreResult r = EditNotes(path, {edit});
+        QVERIFY2(r, qPrintable(r.Error));
+    };
+    add(QDate(2024, 5, 9), texts("生日", "2024-05-09 08:00", "是", "蛋糕"), NoteRepeat::Yearly,
+        QDate(2030, 5, 9), 1440);
+    add(QDate(2024, 5, 9), texts("早会", "2024-05-09 09:00", "否", ""), NoteRepeat::None, {}, 0);
+    add(QDate(2023, 3, 22), texts("外婆生日", "2023-03-22 10:00", "是", "闰二月初一"),
+        NoteRepeat::LunarYearly, {}, 30);
+    add(QDate(2024, 1, 31), texts("交房租", "2024-01-31 09:00", "是", "月底"), NoteRepeat::Monthly,
+        {}, 10);
+
+    QStringList attributes;
+    const QStringList plain = plainWalk(path, &attributes);
+    const QStringList expected = {"Date2000-01-01|测试|2000-01-01|是|千禧年",
+                                  "Date2024-05-09|生日|2024-05-09 08:00|是|蛋糕",
+                                  "Date2024-05-09|早会|2024-05-09 09:00|否|",
+                                  "Date2023-03-22|外婆生日|2023-03-22 10:00|是|闰二月初一",
+                                  "Date2024-01-31|交房租|2024-01-31 09:00|是|月底"};
+    QVERIFY2(plain == expected, qPrintable(plain.join('\n')));
+    // The repeats are there, in attributes that such a walk passes over.
+    QVERIFY2(attributes.contains(QStringLiteral("重复=每年")), qPrintable(attributes.join(' ')));
+    QVERIFY(attributes.contains(QStringLiteral("重复=农历每年")));
+    QVERIFY(attributes.contains(QStringLiteral("截止=2030-05-09")));
+    QVERIFY(attributes.contains(QStringLiteral("提前=1440")));
+    // The program's own walk gives exactly the same four texts.
+    const Walk w = walk(path, false, false);
+    QVERIFY(w.Ok);
+    QStringList plainTexts;
+    for (const QString& n : plain)
+        plainTexts << n.section(QLatin1Char('|'), 1);
+    QCOMPARE(w.Notes, plainTexts);
 }
 
 QTEST_GUILESS_MAIN(TestNotesFile)
