@@ -2,8 +2,11 @@
 // the repainted grid: the month page filled from the calendar engine, the
 // month picture swapped and every cell painted. Prints the median, the 90th
 // percentile and the worst case of warm switches (every picture seen once),
-// and the first visit of each month apart. Goal: median under 2 ms.
+// and the first visit of each month apart, with a notes file of 50,000 notes
+// (one in a hundred repeating) whose marks each page shows. Goal: median
+// under 2 ms.
 // Needs a display (see run_gui_benchmarks.sh).
+#include "NotesFixture.h"
 #include "UApplication.h"
 #include "UDayGrid.h"
 #include "UMain.h"
@@ -43,6 +46,9 @@ int main(int argc, char** argv) {
     TApplication::InstallFontSubstitutions();
     QApplication app(argc, argv);
     QTemporaryDir dir;
+    const int notes =
+        WriteBenchNotesFile(dir.filePath("Notes.xml"), QDate(2016, 1, 1), 3650, 50000, 100);
+    std::printf("notes file: %d notes over 3650 days, one in a hundred repeating\n", notes);
     TfrmManyYear main(dir.path());
     main.show();
     main.activateWindow();

@@ -1,6 +1,6 @@
 // The cost of the reminder timer's tick, which runs every second for as long
-// as the program runs, on a notes file of about 10,000 notes over 3,650 day
-// nodes: on an unchanged file, on a file changed before every tick (the same
+// as the program runs, on a notes file of 50,000 notes over 3,650 day nodes,
+// one in a hundred of them repeating: on an unchanged file, on a file changed before every tick (the same
 // size and time stamp), and -- for comparison -- a fresh walk of the file.
 // Goal: at most 1 ms per tick on the unchanged file.
 //
@@ -26,7 +26,8 @@
 namespace {
 
 constexpr int Days = 3650;
-constexpr int Notes = 10000;
+constexpr int Notes = 50000;
+constexpr int RepeatEvery = 100;
 const QDate First(2017, 1, 1);
 
 double cpuMs() {
@@ -53,7 +54,7 @@ QDate lastDay() {
 
 int writeFolder(const QString& Folder) {
     QDir().mkpath(Folder);
-    const int made = WriteBenchNotesFile(Folder + "/Notes.xml", First, Days, Notes);
+    const int made = WriteBenchNotesFile(Folder + "/Notes.xml", First, Days, Notes, RepeatEvery);
     QFile config(Folder + "/Config.ini");
     if (!config.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return 1;
@@ -73,10 +74,10 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QTemporaryDir dir;
     const QString path = dir.filePath("Notes.xml");
-    const int made = WriteBenchNotesFile(path, First, Days, Notes);
-    // Noon of the last day: today's notes are flagged for the morning, so a
+    const int made = WriteBenchNotesFile(path, First, Days, Notes, RepeatEvery);
+    // Late on the last day: today's notes are due from 08:00 to 21:00, so a
     // tick reads and compares but shakes nothing.
-    Clock::SetNowFunction([] { return QDateTime(lastDay(), QTime(12, 0, 30)); });
+    Clock::SetNowFunction([] { return QDateTime(lastDay(), QTime(23, 30, 30)); });
 
     TfrmManyYear main(dir.path());
     main.tNoteAlarm->stop();

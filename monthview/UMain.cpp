@@ -803,7 +803,13 @@ bool TfrmManyYear::LoadNoteAlarms(const QString& Path) {
     const bool Ok = FNoteBook.Ok();
     // Today's reminders and tomorrow's a day ahead, repeats included, and
     // the ones put off.
-    FNoteAlarms = BookAlarms(book, Clock::Now().date()) + FPutOff;
+    const QDate today = Clock::Now().date();
+    if (FBookAlarmsVersion != FNoteBook.Version() || FBookAlarmsDay != today) {
+        FBookAlarms = BookAlarms(book, today);
+        FBookAlarmsVersion = FNoteBook.Version();
+        FBookAlarmsDay = today;
+    }
+    FNoteAlarms = FBookAlarms + FPutOff;
     // The marks follow a file that changed elsewhere.
     if (FNoteBook.Version() != FNoteBookShown)
         FillMonthPage(rsYear->Value(), rsMonth->Value());
@@ -865,8 +871,13 @@ void TfrmManyYear::tNoteAlarmTimer() {
             Qt::UniqueConnection);
     connect(window, &TfrmNoteList::PutOffRequested, this, &TfrmManyYear::PutOffShownReminders,
             Qt::UniqueConnection);
-    FShownDue = due;
-    window->RefreshNotes(path, due);
+    // The note's text is made again only when it would read otherwise: the
+    // ticks of one minute shake the note without walking the file again.
+    if (told || due != FShownDue || FNoteBook.Version() != FShownBookVersion) {
+        FShownDue = due;
+        FShownBookVersion = FNoteBook.Version();
+        window->RefreshNotes(path, due);
+    }
     ShakeNoteWindow(window);
 }
 

@@ -228,6 +228,11 @@ private:
     int FTickReads = 0;
     TNoteAlarms FPutOff;
     QList<TDueAlarm> FShownDue;
+    int FShownBookVersion = -1;
+    // The book's reminders for FBookAlarmsDay, made again when either changes.
+    TNoteAlarms FBookAlarms;
+    int FBookAlarmsVersion = -1;
+    QDate FBookAlarmsDay;
     std::unique_ptr<TReminderNotice> FReminderNotice;
     TWindowShaker FShaker;
     QString FAlarmFailureTold;

@@ -111,6 +111,10 @@ TfrmNoteAdd::TfrmNoteAdd(const QString& NotesPath, const QDate& Day, QWidget* Pa
     Label1 = makeLabel(Background, "Label1", QStringLiteral("标题"), QRect(16, 24, 33, 13));
     Label2 = makeLabel(Background, "Label2", QStringLiteral("时间"), QRect(16, 56, 33, 13));
     Label3 = makeLabel(Background, "Label3", QStringLiteral("内容"), QRect(16, 150, 33, 13));
+    // It stands on the dark lower half of the ground.
+    QPalette Light = Label3->palette();
+    Light.setColor(QPalette::WindowText, Qt::white);
+    Label3->setPalette(Light);
     Label4 = makeLabel(Background, "Label4", QStringLiteral("重复"), QRect(16, 90, 33, 13));
     Label5 = makeLabel(Background, "Label5", QStringLiteral("截止"), QRect(16, 120, 33, 13));
 
