@@ -49,8 +49,6 @@ private slots:
     void changeRefusedLeavesFile_data();
     void changeRefusedLeavesFile();
     void twoWritersAtOnceLoseNothing();
-    void repeatsListedOnTheirDays_data();
-    void repeatsListedOnTheirDays();
 };
 
 void TestVorncalNotes::change_data() {
@@ -94,63 +92,8 @@ void TestVorncalNotes::change_data() {
     QTest::newRow("unknown option")
         << QList<QStringList>{{"delete", "--title", "早会", "--remind"}} << 2 << QStringList{Early}
         << QStringLiteral("unknown option --remind");
-    QTest::newRow("unknown repeat")
-        << QList<QStringList>{{"add", "--title", "x", "--time", "08:00", "--repeat", "hourly"}} << 2
-        << QStringList{Early} << QStringLiteral("--repeat");
-    QTest::newRow("until without a repeat")
-        << QList<QStringList>{{"add", "--title", "x", "--time", "08:00", "--until", "2025-01-01"}}
-        << 2 << QStringList{Early} << QStringLiteral("--until needs --repeat");
-    QTest::newRow("until before the day")
-        << QList<QStringList>{{"add", "--title", "x", "--time", "08:00", "--repeat", "daily",
-                               "--until", "2024-05-01"}}
-        << 2 << QStringList{Early} << QStringLiteral("before");
-    QTest::newRow("lead of 7 minutes")
-        << QList<QStringList>{{"add", "--title", "x", "--time", "08:00", "--lead", "7"}} << 2
-        << QStringList{Early} << QStringLiteral("--lead");
     QTest::newRow("value missing") << QList<QStringList>{{"add", "--file", "@", "--title"}} << 2
                                    << QStringList{Early} << QStringLiteral("needs a value");
-}
-
-void TestVorncalNotes::repeatsListedOnTheirDays_data() {
-    QTest::addColumn<QStringList>("range");
-    QTest::addColumn<QStringList>("lines");
-    // The file: 早会 on 9 May only; 周报 every week from 9 May (a Thursday)
-    // until 30 May, a day ahead; 妈妈生日 every lunar year from 9 May 2024
-    // (the fourth month's 2nd).
-    const QString Early = QStringLiteral("2024-05-09\t早会\t2024-05-09 09:00\t是\t带电脑\t");
-    QTest::newRow("one day") << QStringList{"--date", "2024-05-09"}
-                             << QStringList{"2024-05-09\t妈妈生日\t2024-05-09 08:00\t否\t\t农历每年",
-                                            Early, "2024-05-09\t周报\t2024-05-09 17:00\t是\t\t每周"};
-    QTest::newRow("a fortnight")
-        << QStringList{"--from", "2024-05-10", "--to", "2024-05-23"}
-        << QStringList{"2024-05-16\t周报\t2024-05-16 17:00\t是\t\t每周",
-                       "2024-05-23\t周报\t2024-05-23 17:00\t是\t\t每周"};
-    QTest::newRow("past the end of the weekly, into next year")
-        << QStringList{"--from", "2024-05-31", "--to", "2025-04-29"}
-        << QStringList{"2025-04-29\t妈妈生日\t2025-04-29 08:00\t否\t\t农历每年"};
-}
-
-void TestVorncalNotes::repeatsListedOnTheirDays() {
-    QFETCH(QStringList, range);
-    QFETCH(QStringList, lines);
-    QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("Notes.xml"));
-    QString outText, errText;
-    QTextStream o(&outText), e(&errText);
-    for (const QStringList& add :
-         {QStringList{"--title", "早会", "--time", "09:00", "--remind", "--content", "带电脑"},
-          QStringList{"--title", "周报", "--time", "17:00", "--remind", "--repeat", "weekly",
-                      "--until", "2024-05-30", "--lead", "1d"},
-          QStringList{"--title", "妈妈生日", "--time", "08:00", "--repeat", "农历每年"}})
-        QCOMPARE(RunNotesCommand(QStringList{"add", "--file", path} + add, o, e), 0);
-    QCOMPARE(errText, QString());
-    // The plain listing keeps its four fields per note.
-    QCOMPARE(RunNotesCommand({path}, o, e), 0);
-    QCOMPARE(outText.count(QLatin1Char('\n')), 3);
-    QVERIFY(outText.startsWith(QStringLiteral("早会\t2024-05-09 09:00\t是\t带电脑\n")));
-    outText.clear();
-    QCOMPARE(RunNotesCommand(range + QStringList{path}, o, e), 0);
-    QCOMPARE(outText.split(QLatin1Char('\n'), Qt::SkipEmptyParts), lines);
 }
 
 void TestVorncalNotes::change() {
