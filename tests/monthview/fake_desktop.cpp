@@ -63,12 +63,13 @@ public:
 
 public slots:
     uint Notify(const QString& App, uint, const QString&, const QString& Summary,
-                const QString& Body, const QStringList&, const QVariantMap& Hints, int) {
-        say(QStringLiteral("notify %1|%2|%3|%4")
-                .arg(App, Summary, Body, Hints.value(QStringLiteral("desktop-entry")).toString()));
+                const QString& Body, const QStringList& Actions, const QVariantMap& Hints, int) {
+        say(QStringLiteral("notify %1|%2|%3|%4|%5")
+                .arg(App, Summary, Body, Hints.value(QStringLiteral("desktop-entry")).toString(),
+                     Actions.join(QLatin1Char(','))));
         return ++FLast;
     }
-    QStringList GetCapabilities() { return {QStringLiteral("body")}; }
+    QStringList GetCapabilities() { return {QStringLiteral("body"), QStringLiteral("actions")}; }
     QString GetServerInformation(QString& Vendor, QString& Version, QString& Spec) {
         Vendor = QStringLiteral("test");
         Version = QStringLiteral("1");

@@ -145,11 +145,13 @@ void TestDesktop::trayItemClickAndNotification() {
     const QString notice = waitForLine(QStringLiteral("notify "));
     QVERIFY2(!notice.isEmpty(), qPrintable(FLines.join('\n')));
     const QStringList fields = notice.mid(7).split(QLatin1Char('|'));
-    QCOMPARE(fields.size(), 4);
+    QCOMPARE(fields.size(), 5);
     QCOMPARE(fields.at(0), QStringLiteral("万年历"));
     QCOMPARE(fields.at(1), QStringLiteral("出门"));
     QVERIFY2(fields.at(2).contains(QStringLiteral("带上钥匙")), qPrintable(fields.at(2)));
     QCOMPARE(fields.at(3), QStringLiteral("org.vorn.vorncalendar"));
+    // It offers to put the reminder off.
+    QCOMPARE(fields.at(4), QStringLiteral("put-off,稍后提醒"));
 
     // A left click on the item: a minimised program comes back, a program in
     // front goes into the tray, and comes back again.
