@@ -1,0 +1,61 @@
+// The notes as iCalendar (RFC 5545) objects, through libical: one note is one
+// VEVENT, for export to a file, import from one, and a sync that moves one
+// object at a time.
+//
+// A note's UID is its identity (the 标识 attribute). Export gives every note
+// without one an identity first, written into the notes file, so that a second
+// export names the same notes with the same UIDs; import and sync find notes
+// by UID and change them in place (NoteEdit::Kind::SetByUid).
+#pragma once
+
+#include "UNoteBook.h"
+#include "UNoteRepeat.h"
+#include "UNoteStore.h"
+#include "UStoreResult.h"
+
+#include <QByteArray>
+#include <QDate>
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+// One note as an iCalendar object: a whole VCALENDAR (VERSION, PRODID)
+// holding one VEVENT. A note without an identity gets a UID made for this
+// object only; give notes identities first (GiveNotesIdentities) where the
+// UID must last.
+QByteArray NoteToICalendar(const TBookNote& Note);
+
+// What an iCalendar object says as a note, or why it cannot be one.
+struct ICalNote {
+    QDate Day;       // local day of DTSTART
+    NoteTexts Texts; // title (SUMMARY), time "yyyy-MM-dd hh:mm" local, flag 是/否 (a
+                     // VALARM with ACTION:DISPLAY or AUDIO present), content (DESCRIPTION)
+    NoteExtras Extras; // Uid = UID, Repeat from RRULE, Until, LeadMinutes from the alarm's TRIGGER
+    // What was not representable and is not carried, in Chinese for the user
+    // (e.g. "RRULE:FREQ=WEEKLY;BYDAY=MO,WE 无法表示，按不重复导入").
+    QStringList Problems;
+};
+// The first VEVENT of Object (a VCALENDAR, or a bare VEVENT). An event
+// without a UID gets a new one. nullopt, with Why, when the object holds no
+// VEVENT with a usable start.
+std::optional<ICalNote> NoteFromICalendar(const QByteArray& Object, QString* Why);
+
+// Whole files: every note of Book that falls on a day from From to To (an
+// invalid date leaves that end open), as one VCALENDAR.
+QByteArray ExportICalendar(const TNoteBook& Book, const QDate& From, const QDate& To);
+
+struct ICalImportReport {
+    int Added = 0;
+    int Updated = 0;
+    int Unchanged = 0;
+    QStringList Problems; // one line each, in Chinese, naming the event
+};
+// Every VEVENT of Ics becomes a note of the notes file at NotesPath (one save
+// through EditNotes); a note with the event's UID is changed, not doubled.
+// Components that cannot be notes (VTODO, VJOURNAL, …) are reported.
+StoreResult ImportICalendar(const QString& NotesPath, const QByteArray& Ics,
+                            ICalImportReport* Report);
+
+// Gives every note without an identity one (one save through EditNotes), so
+// that an export's UIDs stay stable. Nothing is written when all have one.
+StoreResult GiveNotesIdentities(const QString& NotesPath);
