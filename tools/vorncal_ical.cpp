@@ -142,6 +142,13 @@ int RunExportCommand(const QStringList& Args, QTextStream& Out, QTextStream& Err
     const QString NotesPath = O->Notes.value_or(Paths::NotesFile());
     if (!QFileInfo::exists(NotesPath))
         return Failed(Err, Command, QStringLiteral("便签文件 %1 不存在。").arg(NotesPath));
+    // The output is opened first: an export that cannot be written changes
+    // nothing, not even the notes' identities.
+    const bool ToStdout = O->File.isEmpty() || O->File == QLatin1String("-");
+    QSaveFile File(ToStdout ? QString() : O->File);
+    if (!ToStdout && !File.open(QIODevice::WriteOnly))
+        return Failed(Err, Command,
+                      QStringLiteral("无法写入 %1（%2）。").arg(O->File, File.errorString()));
     // Without identities written into the file, the UIDs are still made from
     // each note's day and texts; say so, but export.
     const StoreResult Identities = GiveNotesIdentities(NotesPath);
@@ -154,15 +161,13 @@ int RunExportCommand(const QStringList& Args, QTextStream& Out, QTextStream& Err
         return Failed(Err, Command, QStringLiteral("便签文件 %1 无法读取（%2）。")
                                         .arg(NotesPath, Failure.simplified()));
     const QByteArray Ics = ExportICalendar(Book, From, To);
-    if (O->File.isEmpty() || O->File == QLatin1String("-")) {
+    if (ToStdout) {
         Out.flush();
         std::fwrite(Ics.constData(), 1, size_t(Ics.size()), stdout);
         std::fflush(stdout);
-    } else {
-        QSaveFile File(O->File);
-        if (!File.open(QIODevice::WriteOnly) || File.write(Ics) != Ics.size() || !File.commit())
-            return Failed(Err, Command,
-                          QStringLiteral("无法写入 %1（%2）。").arg(O->File, File.errorString()));
+    } else if (File.write(Ics) != Ics.size() || !File.commit()) {
+        return Failed(Err, Command,
+                      QStringLiteral("无法写入 %1（%2）。").arg(O->File, File.errorString()));
     }
     Err.flush();
     return 0;
