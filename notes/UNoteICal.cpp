@@ -661,7 +661,7 @@ EventReading readEvent(icalcomponent* Event, icalcomponent* Root) {
         const int Minutes = int(qMin<qint64>(Before / 60, 366 * LeadDay));
         Note.Extras.LeadMinutes = nearestLead(Minutes);
         if (Note.Extras.LeadMinutes != Minutes)
-            Problems << QStringLiteral("提前 %1 提醒无法表示，按提前 %2 导入")
+            Problems << QStringLiteral("提前 %1提醒无法表示，按提前 %2导入")
                             .arg(leadText(Minutes), leadText(Note.Extras.LeadMinutes));
     }
     if (Alarms > 1)
@@ -810,7 +810,7 @@ StoreResult ImportICalendar(const QString& NotesPath, const QByteArray& Ics,
     const Component Root = parse(Ics);
     const QList<icalcomponent*> Calendars = calendarsOf(Root.get());
     if (Calendars.isEmpty())
-        return StoreResult::Failed(QStringLiteral("不是 iCalendar 文件（没有 VCALENDAR），未导入。"));
+        return StoreResult::Failed(QStringLiteral("不是完整的 iCalendar 文件（读不出 VCALENDAR），未导入。"));
 
     TNoteBook Book;
     QString Failure;
