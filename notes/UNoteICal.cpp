@@ -135,7 +135,9 @@ QString recurrenceText(const NoteExtras& Extras, const QDate& First, const QTime
             Month = Lunar.Month;
             Day = Lunar.Day;
         }
-        Rule = QStringLiteral("RSCALE=CHINESE;FREQ=YEARLY;BYMONTH=%1;BYMONTHDAY=%2").arg(Month).arg(Day);
+        Rule = QStringLiteral("RSCALE=CHINESE;FREQ=YEARLY;BYMONTH=%1;BYMONTHDAY=%2")
+                   .arg(Month)
+                   .arg(Day);
         if (Day == 30)
             Rule += QStringLiteral(";SKIP=BACKWARD");
         break;
@@ -208,7 +210,8 @@ icalcomponent* noteEvent(const TBookNote& Note, const QString& Uid, icaltimezone
         icalcomponent_add_property(Event, Text);
     }
 
-    const QString Rule = recurrenceText(Note.Extras, Note.Day, Time, Time.isValid() ? Zone : nullptr);
+    const QString Rule =
+        recurrenceText(Note.Extras, Note.Day, Time, Time.isValid() ? Zone : nullptr);
     if (!Rule.isEmpty())
         icalcomponent_add_property(Event, ruleProperty(Rule));
     if (Note.Extras.Repeat == NoteRepeat::LunarYearly) {
@@ -589,9 +592,8 @@ EventReading readEvent(icalcomponent* Event, icalcomponent* Root) {
         ++RDates;
         const icaldatetimeperiodtype Date = icalproperty_get_rdate(P);
         QStringList Ignored;
-        const std::optional<LocalTime> At =
-            localTime(P, icaltime_is_null_time(Date.time) ? Date.period.start : Date.time, Root,
-                      Ignored);
+        const std::optional<LocalTime> At = localTime(
+            P, icaltime_is_null_time(Date.time) ? Date.period.start : Date.time, Root, Ignored);
         // The days a lunar repeat writes out for clients without RSCALE.
         if (!At || Note.Extras.Repeat == NoteRepeat::None ||
             !NoteFallsOn(Note.Day, Note.Extras, At->At.date()))
@@ -646,7 +648,8 @@ EventReading readEvent(icalcomponent* Event, icalcomponent* Root) {
                 QStringList Ignored;
                 std::optional<LocalTime> End;
                 if (EndProperty)
-                    End = localTime(EndProperty, icalproperty_get_dtend(EndProperty), Root, Ignored);
+                    End =
+                        localTime(EndProperty, icalproperty_get_dtend(EndProperty), Root, Ignored);
                 if (End)
                     Before -= Start->At.secsTo(End->At);
                 else if (icalproperty* Duration =
@@ -697,8 +700,8 @@ QList<icalcomponent*> calendarsOf(icalcomponent* Root) {
         Calendars << Root;
         break;
     case ICAL_XROOT_COMPONENT:
-        for (icalcomponent* C = icalcomponent_get_first_component(Root, ICAL_VCALENDAR_COMPONENT); C;
-             C = icalcomponent_get_next_component(Root, ICAL_VCALENDAR_COMPONENT))
+        for (icalcomponent* C = icalcomponent_get_first_component(Root, ICAL_VCALENDAR_COMPONENT);
+             C; C = icalcomponent_get_next_component(Root, ICAL_VCALENDAR_COMPONENT))
             Calendars << C;
         break;
     default:
@@ -756,9 +759,10 @@ QByteArray NoteToICalendar(const TBookNote& Note) {
 std::optional<ICalNote> NoteFromICalendar(const QByteArray& Object, QString* Why) {
     const Component Root = parse(Object);
     for (icalcomponent* Calendar : calendarsOf(Root.get())) {
-        icalcomponent* Event = icalcomponent_isa(Calendar) == ICAL_VEVENT_COMPONENT
-                                   ? Calendar
-                                   : icalcomponent_get_first_component(Calendar, ICAL_VEVENT_COMPONENT);
+        icalcomponent* Event =
+            icalcomponent_isa(Calendar) == ICAL_VEVENT_COMPONENT
+                ? Calendar
+                : icalcomponent_get_first_component(Calendar, ICAL_VEVENT_COMPONENT);
         for (; Event; Event = Calendar == Event ? nullptr
                                                 : icalcomponent_get_next_component(
                                                       Calendar, ICAL_VEVENT_COMPONENT)) {
@@ -810,7 +814,8 @@ StoreResult ImportICalendar(const QString& NotesPath, const QByteArray& Ics,
     const Component Root = parse(Ics);
     const QList<icalcomponent*> Calendars = calendarsOf(Root.get());
     if (Calendars.isEmpty())
-        return StoreResult::Failed(QStringLiteral("不是完整的 iCalendar 文件（读不出 VCALENDAR），未导入。"));
+        return StoreResult::Failed(
+            QStringLiteral("不是完整的 iCalendar 文件（读不出 VCALENDAR），未导入。"));
 
     TNoteBook Book;
     QString Failure;

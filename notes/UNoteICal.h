@@ -27,9 +27,9 @@ QByteArray NoteToICalendar(const TBookNote& Note);
 
 // What an iCalendar object says as a note, or why it cannot be one.
 struct ICalNote {
-    QDate Day;       // local day of DTSTART
-    NoteTexts Texts; // title (SUMMARY), time "yyyy-MM-dd hh:mm" local, flag 是/否 (a
-                     // VALARM with ACTION:DISPLAY or AUDIO present), content (DESCRIPTION)
+    QDate Day;         // local day of DTSTART
+    NoteTexts Texts;   // title (SUMMARY), time "yyyy-MM-dd hh:mm" local, flag 是/否 (a
+                       // VALARM with ACTION:DISPLAY or AUDIO present), content (DESCRIPTION)
     NoteExtras Extras; // Uid = UID, Repeat from RRULE, Until, LeadMinutes from the alarm's TRIGGER
     // What was not representable and is not carried, in Chinese for the user
     // (e.g. "RRULE:FREQ=WEEKLY;BYDAY=MO,WE 无法表示，按不重复导入").

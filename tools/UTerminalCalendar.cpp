@@ -58,7 +58,8 @@ namespace {
 constexpr int CellWidth = 10; // terminal columns per weekday column
 constexpr const char* Accepted =
     "expected: vorncal [YEAR MONTH] | vorncal --tsv FROM TO (yyyy-mm-dd, 1901-01-01 to "
-    "2050-12-31) | vorncal notes [--today] [FILE] | vorncal notes add|delete ... | vorncal export|import ... | "
+    "2050-12-31) | vorncal notes [--today] [FILE] | vorncal notes add|delete ... | vorncal "
+    "export|import ... | "
     "vorncal --help";
 
 struct UsageError {

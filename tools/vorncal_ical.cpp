@@ -125,8 +125,8 @@ int RunExportCommand(const QStringList& Args, QTextStream& Out, QTextStream& Err
     if (!O)
         return Status;
     QDate From, To;
-    for (auto [Text, Date, Name] : {std::tuple{&O->From, &From, "--from"},
-                                    std::tuple{&O->To, &To, "--to"}}) {
+    for (auto [Text, Date, Name] :
+         {std::tuple{&O->From, &From, "--from"}, std::tuple{&O->To, &To, "--to"}}) {
         if (!Text->has_value())
             continue;
         const auto Parsed = ParseDate(**Text);
@@ -158,8 +158,9 @@ int RunExportCommand(const QStringList& Args, QTextStream& Out, QTextStream& Err
     XmlDocument Document;
     QString Failure;
     if (!Book.Load(Document, NotesPath, /*SkipSeed=*/true, &Failure))
-        return Failed(Err, Command, QStringLiteral("便签文件 %1 无法读取（%2）。")
-                                        .arg(NotesPath, Failure.simplified()));
+        return Failed(
+            Err, Command,
+            QStringLiteral("便签文件 %1 无法读取（%2）。").arg(NotesPath, Failure.simplified()));
     const QByteArray Ics = ExportICalendar(Book, From, To);
     if (ToStdout) {
         Out.flush();
@@ -188,8 +189,7 @@ int RunImportCommand(const QStringList& Args, QTextStream& Out, QTextStream& Err
                       QStringLiteral("无法读取 %1（%2）。").arg(O->File, File.errorString()));
     const QByteArray Ics = File.readAll();
     ICalImportReport Report;
-    const StoreResult Result =
-        ImportICalendar(O->Notes.value_or(Paths::NotesFile()), Ics, &Report);
+    const StoreResult Result = ImportICalendar(O->Notes.value_or(Paths::NotesFile()), Ics, &Report);
     if (!Result) {
         for (const QString& Problem : std::as_const(Report.Problems))
             Err << Problem << '\n';

@@ -147,37 +147,48 @@ void TestNoteICal::roundTrip_data() {
 
     const QDate D(2026, 3, 5);
     QTest::newRow("once, reminder at its time")
-        << D << "08:00" << true << repeat(NoteRepeat::None) << "带电脑" << "" << "TRIGGER:PT0S";
+        << D << "08:00" << true << repeat(NoteRepeat::None) << "带电脑"
+        << ""
+        << "TRIGGER:PT0S";
     QTest::newRow("once, no reminder, text with ; , and a line break")
-        << D << "23:59" << false << repeat(NoteRepeat::None) << "一；二, 三;\n第二行\\" << ""
+        << D << "23:59" << false << repeat(NoteRepeat::None) << "一；二, 三;\n第二行\\"
+        << ""
         << "";
     QTest::newRow("daily until, 5 minutes ahead")
         << D << "07:30" << true << repeat(NoteRepeat::Daily, QDate(2026, 3, 20), 5) << ""
-        << "RRULE:FREQ=DAILY;UNTIL=20260319T233000Z" << "TRIGGER:-PT5M";
+        << "RRULE:FREQ=DAILY;UNTIL=20260319T233000Z"
+        << "TRIGGER:-PT5M";
     QTest::newRow("weekly, 10 minutes ahead")
         << D << "14:30" << true << repeat(NoteRepeat::Weekly, QDate(), 10) << "周会"
-        << "RRULE:FREQ=WEEKLY" << "TRIGGER:-PT10M";
+        << "RRULE:FREQ=WEEKLY"
+        << "TRIGGER:-PT10M";
     QTest::newRow("monthly on the 15th, 30 minutes ahead")
-        << QDate(2026, 1, 15) << "09:00" << true << repeat(NoteRepeat::Monthly, QDate(), 30)
-        << "" << "RRULE:FREQ=MONTHLY;BYMONTHDAY=15" << "TRIGGER:-PT30M";
+        << QDate(2026, 1, 15) << "09:00" << true << repeat(NoteRepeat::Monthly, QDate(), 30) << ""
+        << "RRULE:FREQ=MONTHLY;BYMONTHDAY=15"
+        << "TRIGGER:-PT30M";
     QTest::newRow("monthly on the 31st")
         << QDate(2026, 1, 31) << "18:00" << false << repeat(NoteRepeat::Monthly) << "月末"
-        << "RRULE:FREQ=MONTHLY;BYMONTHDAY=28,29,30,31;BYSETPOS=-1" << "";
+        << "RRULE:FREQ=MONTHLY;BYMONTHDAY=28,29,30,31;BYSETPOS=-1"
+        << "";
     QTest::newRow("monthly on the 30th until")
         << QDate(2026, 1, 30) << "18:00" << false
         << repeat(NoteRepeat::Monthly, QDate(2026, 12, 31)) << ""
-        << "RRULE:FREQ=MONTHLY;UNTIL=20261231T100000Z;BYMONTHDAY=28,29,30;BYSETPOS=-1" << "";
-    QTest::newRow("yearly, a day ahead")
-        << QDate(2020, 6, 1) << "08:00" << true << repeat(NoteRepeat::Yearly, QDate(), LeadDay)
-        << "儿童节" << "RRULE:FREQ=YEARLY" << "TRIGGER:-P1D";
+        << "RRULE:FREQ=MONTHLY;UNTIL=20261231T100000Z;BYMONTHDAY=28,29,30;BYSETPOS=-1"
+        << "";
+    QTest::newRow("yearly, a day ahead") << QDate(2020, 6, 1) << "08:00" << true
+                                         << repeat(NoteRepeat::Yearly, QDate(), LeadDay) << "儿童节"
+                                         << "RRULE:FREQ=YEARLY"
+                                         << "TRIGGER:-P1D";
     QTest::newRow("yearly on 29 February")
         << QDate(2024, 2, 29) << "08:00" << true << repeat(NoteRepeat::Yearly) << ""
-        << "RRULE:FREQ=YEARLY;BYMONTHDAY=-1;BYMONTH=2" << "TRIGGER:PT0S";
+        << "RRULE:FREQ=YEARLY;BYMONTHDAY=-1;BYMONTH=2"
+        << "TRIGGER:PT0S";
     // 2023-04-19 is the 29th of the leap second month: it repeats on the
     // 29th of the ordinary second month.
     QTest::newRow("lunar yearly from a leap month")
         << QDate(2023, 4, 19) << "08:00" << true << repeat(NoteRepeat::LunarYearly) << "农历生日"
-        << "RRULE:RSCALE=CHINESE;FREQ=YEARLY;BYMONTHDAY=29;BYMONTH=2" << "TRIGGER:PT0S";
+        << "RRULE:RSCALE=CHINESE;FREQ=YEARLY;BYMONTHDAY=29;BYMONTH=2"
+        << "TRIGGER:PT0S";
     // 2023-10-14 is 八月三十.
     QTest::newRow("lunar yearly on a 30th until")
         << QDate(2023, 10, 14) << "12:00" << false
@@ -186,7 +197,9 @@ void TestNoteICal::roundTrip_data() {
            "SKIP=BACKWARD"
         << "";
     QTest::newRow("a time text without a time")
-        << D << "午饭后" << false << repeat(NoteRepeat::None) << "" << "" << "";
+        << D << "午饭后" << false << repeat(NoteRepeat::None) << ""
+        << ""
+        << "";
 }
 
 void TestNoteICal::roundTrip() {
@@ -205,7 +218,8 @@ void TestNoteICal::roundTrip() {
     NoteTexts Texts = texts(QStringLiteral("标题"), day, clock, remind, content);
     if (!clock.contains(u':'))
         Texts.Time = clock;
-    writeNotes(From, {{day, Texts, extras}, {day, texts(QStringLiteral("另一个"), day, "10:00", false), {}}});
+    writeNotes(From, {{day, Texts, extras},
+                      {day, texts(QStringLiteral("另一个"), day, "10:00", false), {}}});
     QVERIFY(GiveNotesIdentities(From).Ok);
     const QByteArray Ics = ExportICalendar(book(From), QDate(), QDate());
 
@@ -242,7 +256,8 @@ void TestNoteICal::lunarDatesAgreeWithTheRule() {
     // days out of the RSCALE rule with its own Chinese calendar.
     const QString File = path(QStringLiteral("lunar.xml"));
     const QDate First(2023, 10, 14); // 八月三十
-    writeNotes(File, {{First, texts("中秋后", First, "12:00", false), repeat(NoteRepeat::LunarYearly)}});
+    writeNotes(File,
+               {{First, texts("中秋后", First, "12:00", false), repeat(NoteRepeat::LunarYearly)}});
     const QByteArray Ics = ExportICalendar(book(File), QDate(), QDate());
     QStringList RDates;
     for (const QString& Line : propertyLines(Ics, "RDATE"))
@@ -427,11 +442,12 @@ void TestNoteICal::hostile_data() {
         << Head + "BEGIN:VEVENT\r\nDTSTART:20260301T010000Z\r\nSUMMARY:无名\r\nEND:VEVENT\r\n" +
                Tail
         << true << QStringList{"2026-03-01|无名|2026-03-01 09:00"} << "没有 UID";
-    QTest::newRow("no start")
-        << Head + "BEGIN:VEVENT\r\nUID:a\r\nSUMMARY:无始\r\nEND:VEVENT\r\n" + Tail << true
-        << QStringList() << "“无始”没有开始时间";
+    QTest::newRow("no start") << Head + "BEGIN:VEVENT\r\nUID:a\r\nSUMMARY:无始\r\nEND:VEVENT\r\n" +
+                                     Tail
+                              << true << QStringList() << "“无始”没有开始时间";
     QTest::newRow("impossible date")
-        << Head + "BEGIN:VEVENT\r\nUID:a\r\nDTSTART:20260231T250000\r\nSUMMARY:坏\r\nEND:VEVENT\r\n" +
+        << Head +
+               "BEGIN:VEVENT\r\nUID:a\r\nDTSTART:20260231T250000\r\nSUMMARY:坏\r\nEND:VEVENT\r\n" +
                Tail
         << true << QStringList() << "开始时间无效";
     QTest::newRow("unknown zone, no VTIMEZONE")
@@ -441,8 +457,8 @@ void TestNoteICal::hostile_data() {
                Tail
         << true << QStringList{"2026-03-01|火星|2026-03-01 08:00"} << "未知时区“Mars/Olympus”";
     QTest::newRow("unterminated")
-        << Head + "BEGIN:VEVENT\r\nUID:a\r\nDTSTART:20260301T000000Z\r\nSUMMARY:半截\r\n" << false
-        << QStringList() << "不是完整的 iCalendar 文件";
+        << Head + "BEGIN:VEVENT\r\nUID:a\r\nDTSTART:20260301T000000Z\r\nSUMMARY:半截\r\n"
+        << false << QStringList() << "不是完整的 iCalendar 文件";
     QTest::newRow("very long title")
         << Head + "BEGIN:VEVENT\r\nUID:a\r\nDTSTART:20260301T000000Z\r\nSUMMARY:" +
                QByteArray(NoteTextLimit() + 100, 'x') + "\r\nEND:VEVENT\r\n" + Tail
@@ -477,7 +493,8 @@ void TestNoteICal::hostile() {
     QCOMPARE(Got, notes);
     QCOMPARE(Report.Added, notes.size());
     if (!problem.isEmpty())
-        QVERIFY2(Report.Problems.join(u'\n').contains(problem), qPrintable(Report.Problems.join(u'\n')));
+        QVERIFY2(Report.Problems.join(u'\n').contains(problem),
+                 qPrintable(Report.Problems.join(u'\n')));
 }
 
 namespace {
@@ -525,7 +542,8 @@ struct Khal {
         if (Err)
             *Err = QString::fromUtf8(P.readAllStandardError());
         if (P.exitStatus() != QProcess::NormalExit || P.exitCode() != 0)
-            return QStringLiteral("<khal failed: %1>").arg(QString::fromUtf8(P.readAllStandardError()));
+            return QStringLiteral("<khal failed: %1>")
+                .arg(QString::fromUtf8(P.readAllStandardError()));
         return QString::fromUtf8(P.readAllStandardOutput());
     }
 };
@@ -542,8 +560,8 @@ bool writeVdir(const QByteArray& Ics, const QString& Vdir) {
         QFile F(QStringLiteral("%1/%2.ics").arg(Vdir).arg(++N));
         if (!F.open(QIODevice::WriteOnly))
             return false;
-        F.write(("BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//VORN//VORNCalendar notes//ZH\r\n" + Zone +
-                 Text.mid(From, To - From) + "END:VCALENDAR\r\n")
+        F.write(("BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//VORN//VORNCalendar notes//ZH\r\n" +
+                 Zone + Text.mid(From, To - From) + "END:VCALENDAR\r\n")
                     .toUtf8());
         From = To;
     }
@@ -608,7 +626,8 @@ void TestNoteICal::khalEventImports() {
     QCOMPARE(Written.size(), 1);
     const QString File = path(QStringLiteral("from-khal.xml"));
     ICalImportReport Report;
-    const StoreResult R = ImportICalendar(File, readBytes(K.Vdir + u'/' + Written.first()), &Report);
+    const StoreResult R =
+        ImportICalendar(File, readBytes(K.Vdir + u'/' + Written.first()), &Report);
     QVERIFY2(R.Ok, qPrintable(R.Error));
     QCOMPARE(Report.Added, 1);
     QCOMPARE(Report.Problems, QStringList());

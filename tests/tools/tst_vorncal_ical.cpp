@@ -54,8 +54,13 @@ QStringList notes(const QString& Path) {
     (void)Book.Load(Doc, Path, true);
     QStringList Lines;
     for (const TBookNote& N : Book.Notes())
-        Lines << QStringList{N.Day.toString(Qt::ISODate), N.Title(), N.Time(), N.Flag(),
-                             N.Content(), N.Extras.Uid, RepeatWord(N.Extras.Repeat),
+        Lines << QStringList{N.Day.toString(Qt::ISODate),
+                             N.Title(),
+                             N.Time(),
+                             N.Flag(),
+                             N.Content(),
+                             N.Extras.Uid,
+                             RepeatWord(N.Extras.Repeat),
                              N.Extras.Until.toString(Qt::ISODate),
                              QString::number(N.Extras.LeadMinutes)}
                      .join(u'|');
@@ -100,8 +105,16 @@ void TestVorncalICal::init() {
     QFile::remove(Notes);
     const QDate A(2026, 3, 2), B(2024, 2, 29);
     const QList<NoteEdit> Edits{
-        {NoteEdit::Kind::Add, {}, {"早会", "2026-03-02 09:00", "是", "带电脑"}, NoteExtras{{}, NoteRepeat::Weekly, QDate(2026, 6, 1), 10}, A},
-        {NoteEdit::Kind::Add, {}, {"生日", "2024-02-29 08:00", "否", ""}, NoteExtras{{}, NoteRepeat::Yearly, {}, 0}, B},
+        {NoteEdit::Kind::Add,
+         {},
+         {"早会", "2026-03-02 09:00", "是", "带电脑"},
+         NoteExtras{{}, NoteRepeat::Weekly, QDate(2026, 6, 1), 10},
+         A},
+        {NoteEdit::Kind::Add,
+         {},
+         {"生日", "2024-02-29 08:00", "否", ""},
+         NoteExtras{{}, NoteRepeat::Yearly, {}, 0},
+         B},
     };
     const StoreResult R = EditNotes(Notes, Edits);
     QVERIFY2(R.Ok, qPrintable(R.Error));
@@ -156,7 +169,8 @@ void TestVorncalICal::exportRange() {
 
 void TestVorncalICal::importOtherProgram() {
     const QString Other = path(QStringLiteral("imported.xml"));
-    const Run R = vorncal({"import", "--file", Other, QStringLiteral(ICAL_FIXTURES "/other_program.ics")});
+    const Run R =
+        vorncal({"import", "--file", Other, QStringLiteral(ICAL_FIXTURES "/other_program.ics")});
     QCOMPARE(R.Status, 0);
     const QStringList Lines = R.Out.split(u'\n', Qt::SkipEmptyParts);
     QCOMPARE(Lines.value(0), QStringLiteral("新增 6，更新 0，未变 0"));
@@ -181,10 +195,10 @@ void TestVorncalICal::refused_data() {
     QTest::newRow("range backwards")
         << QStringList{"export", "--file", "@", "--from", "2026-03-10", "--to", "2026-03-01"}
         << QByteArray() << 2 << "--from is after --to";
-    QTest::newRow("unknown option") << QStringList{"export", "-x"} << QByteArray() << 2
-                                    << "unknown option -x";
-    QTest::newRow("no notes file") << QStringList{"export", "--file", "%/none.xml"} << QByteArray()
-                                   << 1 << "不存在";
+    QTest::newRow("unknown option")
+        << QStringList{"export", "-x"} << QByteArray() << 2 << "unknown option -x";
+    QTest::newRow("no notes file")
+        << QStringList{"export", "--file", "%/none.xml"} << QByteArray() << 1 << "不存在";
     QTest::newRow("cannot write") << QStringList{"export", "--file", "@", "%/no/such/dir/x.ics"}
                                   << QByteArray() << 1 << "无法写入";
 }
