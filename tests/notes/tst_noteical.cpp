@@ -120,6 +120,7 @@ private slots:
 
     void roundTrip_data();
     void roundTrip();
+    void exportFixture();
     void lunarDatesAgreeWithTheRule();
     void uidsStayAcrossExports();
     void exportRange();
@@ -249,6 +250,36 @@ void TestNoteICal::roundTrip() {
     QCOMPARE(lines(To), lines(From));
     // And that file exports to the very same text.
     QCOMPARE(ExportICalendar(book(To), QDate(), QDate()), Ics);
+}
+
+// The time zone's rules come from the system's zone database: compared are
+// its name and where it stands, not the transitions of every year.
+QByteArray withoutZoneRules(const QByteArray& Ics) {
+    QByteArrayList Kept;
+    bool InRules = false;
+    for (const QByteArray& Line : Ics.split('\n')) {
+        if (Line.startsWith("BEGIN:STANDARD") || Line.startsWith("BEGIN:DAYLIGHT"))
+            InRules = true;
+        if (!InRules)
+            Kept << Line;
+        if (Line.startsWith("END:STANDARD") || Line.startsWith("END:DAYLIGHT"))
+            InRules = false;
+    }
+    return Kept.join('\n');
+}
+
+void TestNoteICal::exportFixture() {
+    // A file written by "vorncal notes add": a note without an identity, a
+    // lunar birthday from a leap month reminded a day ahead, the 31st of
+    // every month until the year's end.
+    const QString File = path(QStringLiteral("fixture.xml"));
+    QFile::remove(File);
+    QVERIFY(QFile::copy(dataFile("small_notes.xml"), File));
+    const QByteArray Ics = ExportICalendar(book(File), QDate(), QDate());
+    const QByteArray Expected = readBytes(dataFile("small_expected.ics"));
+    QVERIFY(!Expected.isEmpty());
+    QCOMPARE(QString::fromUtf8(withoutZoneRules(Ics)),
+             QString::fromUtf8(withoutZoneRules(Expected)));
 }
 
 void TestNoteICal::lunarDatesAgreeWithTheRule() {
