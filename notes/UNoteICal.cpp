@@ -27,6 +27,8 @@ const char ProdId[] = "-//VORN//VORNCalendar notes//ZH";
 // The time text of a note whose text is not the usual "yyyy-MM-dd hh:mm" of
 // its own day, so that it comes back as it was.
 const char TimeTextProperty[] = "X-VORN-TIME-TEXT";
+// Where an export for clients that do not know RSCALE keeps a lunar rule.
+const char LunarRuleProperty[] = "X-VORN-LUNAR-RRULE";
 // How far ahead a lunar repeat's days are written out as RDATEs.
 constexpr int LunarDatesYears = 10;
 // Larger files are refused before they are parsed.
@@ -173,7 +175,8 @@ icalproperty* ruleProperty(const QString& Rule) {
 }
 
 // One note as a VEVENT, with Uid where the note has no identity.
-icalcomponent* noteEvent(const TBookNote& Note, const QString& Uid, icaltimezone* Zone) {
+icalcomponent* noteEvent(const TBookNote& Note, const QString& Uid, icaltimezone* Zone,
+                         ICalLunarRules Lunar) {
     icalcomponent* Event = icalcomponent_new(ICAL_VEVENT_COMPONENT);
     const QString Id = Note.Extras.Uid.isEmpty() ? Uid : Note.Extras.Uid;
     icalcomponent_add_property(Event, icalproperty_new_uid(Id.toUtf8().constData()));
@@ -212,8 +215,15 @@ icalcomponent* noteEvent(const TBookNote& Note, const QString& Uid, icaltimezone
 
     const QString Rule =
         recurrenceText(Note.Extras, Note.Day, Time, Time.isValid() ? Zone : nullptr);
-    if (!Rule.isEmpty())
-        icalcomponent_add_property(Event, ruleProperty(Rule));
+    if (!Rule.isEmpty()) {
+        if (Note.Extras.Repeat == NoteRepeat::LunarYearly && Lunar == ICalLunarRules::DatesOnly) {
+            icalproperty* Kept = icalproperty_new_x(Rule.toUtf8().constData());
+            icalproperty_set_x_name(Kept, LunarRuleProperty);
+            icalcomponent_add_property(Event, Kept);
+        } else {
+            icalcomponent_add_property(Event, ruleProperty(Rule));
+        }
+    }
     if (Note.Extras.Repeat == NoteRepeat::LunarYearly) {
         // Clients that do not know RSCALE see the days themselves: every day
         // the note falls on from the export day for LunarDatesYears years
@@ -547,16 +557,26 @@ EventReading readEvent(icalcomponent* Event, icalcomponent* Root) {
     }
 
     // Repeat.
-    int Rules = 0;
+    QList<std::pair<QString, icalrecurrencetype>> RuleList;
     for (icalproperty* P = icalcomponent_get_first_property(Event, ICAL_RRULE_PROPERTY); P;
-         P = icalcomponent_get_next_property(Event, ICAL_RRULE_PROPERTY)) {
+         P = icalcomponent_get_next_property(Event, ICAL_RRULE_PROPERTY))
+        RuleList.append({ruleText(P), icalproperty_get_rrule(P)});
+    // An export for clients without RSCALE keeps the lunar rule aside.
+    if (RuleList.isEmpty())
+        for (icalproperty* P = icalcomponent_get_first_property(Event, ICAL_X_PROPERTY); P;
+             P = icalcomponent_get_next_property(Event, ICAL_X_PROPERTY))
+            if (qstrcmp(icalproperty_get_x_name(P), LunarRuleProperty) == 0 &&
+                icalproperty_get_x(P))
+                RuleList.append({QStringLiteral("%1:%2").arg(QLatin1String(LunarRuleProperty),
+                                                             fromIcal(icalproperty_get_x(P))),
+                                 icalrecurrencetype_from_string(icalproperty_get_x(P))});
+    int Rules = 0;
+    for (const auto& [Text, R] : std::as_const(RuleList)) {
         ++Rules;
-        const QString Text = ruleText(P);
         if (Rules > 1) {
             Problems << QStringLiteral("第二条规则 %1 无法表示，已忽略").arg(Text);
             continue;
         }
-        const icalrecurrencetype R = icalproperty_get_rrule(P);
         const std::optional<NoteRepeat> Repeat =
             R.freq == ICAL_NO_RECURRENCE ? std::nullopt : repeatOf(R, Note.Day);
         if (!Repeat) {
@@ -747,12 +767,16 @@ bool loadBook(const QString& Path, TNoteBook& Book, QString* Failure) {
 } // namespace
 
 QByteArray NoteToICalendar(const TBookNote& Note) {
+    return NoteToICalendar(Note, ICalLunarRules::RScale);
+}
+
+QByteArray NoteToICalendar(const TBookNote& Note, ICalLunarRules Lunar) {
     icalcomponent* Calendar = newCalendar();
     Component Owner(Calendar);
     icaltimezone* Zone = localZone();
     if (Zone && Note.TimeOfDay().isValid())
         addZone(Calendar, Zone);
-    icalcomponent_add_component(Calendar, noteEvent(Note, derivedUid(Note, 0), Zone));
+    icalcomponent_add_component(Calendar, noteEvent(Note, derivedUid(Note, 0), Zone, Lunar));
     return calendarText(Calendar);
 }
 
@@ -781,6 +805,11 @@ std::optional<ICalNote> NoteFromICalendar(const QByteArray& Object, QString* Why
 }
 
 QByteArray ExportICalendar(const TNoteBook& Book, const QDate& From, const QDate& To) {
+    return ExportICalendar(Book, From, To, ICalLunarRules::RScale);
+}
+
+QByteArray ExportICalendar(const TNoteBook& Book, const QDate& From, const QDate& To,
+                           ICalLunarRules Lunar) {
     icalcomponent* Calendar = newCalendar();
     Component Owner(Calendar);
     icaltimezone* Zone = localZone();
@@ -794,7 +823,7 @@ QByteArray ExportICalendar(const TNoteBook& Book, const QDate& From, const QDate
         if (!fallsBetween(Note, From, To))
             continue;
         ZoneUsed = ZoneUsed || (Zone && Note.TimeOfDay().isValid());
-        Events << noteEvent(Note, derivedUid(Note, Ordinal), Zone);
+        Events << noteEvent(Note, derivedUid(Note, Ordinal), Zone, Lunar);
     }
     if (ZoneUsed)
         addZone(Calendar, Zone);

@@ -19,11 +19,21 @@
 #include <QStringList>
 #include <optional>
 
+// How a lunar repeat is written. RScale: an RFC 7529 rule
+// (RRULE:RSCALE=CHINESE;FREQ=YEARLY;BYMONTH=m;BYMONTHDAY=d, SKIP=BACKWARD for a
+// 30th) and, beside it, the note's days of the next ten years (up to 2050) as
+// RDATEs. DatesOnly: the RDATEs alone, the rule kept in X-VORN-LUNAR-RRULE,
+// for clients that refuse a rule they do not know (khal 0.10, python's
+// dateutil and what is built on it skip or reject the whole event); import
+// reads either back as the lunar repeat.
+enum class ICalLunarRules { RScale, DatesOnly };
+
 // One note as an iCalendar object: a whole VCALENDAR (VERSION, PRODID)
 // holding one VEVENT. A note without an identity gets a UID made for this
 // object only; give notes identities first (GiveNotesIdentities) where the
 // UID must last.
 QByteArray NoteToICalendar(const TBookNote& Note);
+QByteArray NoteToICalendar(const TBookNote& Note, ICalLunarRules Lunar);
 
 // What an iCalendar object says as a note, or why it cannot be one.
 struct ICalNote {
@@ -43,6 +53,8 @@ std::optional<ICalNote> NoteFromICalendar(const QByteArray& Object, QString* Why
 // Whole files: every note of Book that falls on a day from From to To (an
 // invalid date leaves that end open), as one VCALENDAR.
 QByteArray ExportICalendar(const TNoteBook& Book, const QDate& From, const QDate& To);
+QByteArray ExportICalendar(const TNoteBook& Book, const QDate& From, const QDate& To,
+                           ICalLunarRules Lunar);
 
 struct ICalImportReport {
     int Added = 0;

@@ -17,7 +17,8 @@
 namespace {
 
 const char Usage[] =
-    "usage: vorncal export [--from YYYY-MM-DD] [--to YYYY-MM-DD] [--file NOTES] [FILE]\n"
+    "usage: vorncal export [--from YYYY-MM-DD] [--to YYYY-MM-DD] [--lunar-dates]\n"
+    "                      [--file NOTES] [FILE]\n"
     "       vorncal import [--file NOTES] FILE\n"
     "\n"
     "export writes the notes as an iCalendar (.ics) file to FILE, or to standard\n"
@@ -25,6 +26,10 @@ const char Usage[] =
     "--to (a repeating note as its whole series). Notes that have no identity\n"
     "yet get one in the notes file first, so that every export names a note\n"
     "with the same UID.\n"
+    "A note repeating on its lunar date has an RFC 7529 rule (RSCALE=CHINESE) and\n"
+    "its days of the next ten years as RDATEs; with --lunar-dates only the days,\n"
+    "for programs that refuse such a rule (the rule is kept in an X- property\n"
+    "that import reads back).\n"
     "import reads the events of FILE into the notes: each on its local day and\n"
     "minute, with its alarm as the reminder and its repeat rule where the\n"
     "calendar has the same; an event imported before (the same UID) is updated,\n"
@@ -59,6 +64,7 @@ std::optional<QDate> ParseDate(const QString& Text) {
 
 struct Options {
     std::optional<QString> From, To, Notes;
+    bool LunarDates = false;
     QString File;
 };
 
@@ -78,6 +84,10 @@ std::optional<Options> ParseOptions(const QString& Command, const QStringList& A
         }
         if (!OptionsDone && Arg == QLatin1String("--")) {
             OptionsDone = true;
+            continue;
+        }
+        if (!OptionsDone && TakesRange && Arg == QLatin1String("--lunar-dates")) {
+            O.LunarDates = true;
             continue;
         }
         std::optional<QString>* Target = nullptr;
@@ -161,7 +171,8 @@ int RunExportCommand(const QStringList& Args, QTextStream& Out, QTextStream& Err
         return Failed(
             Err, Command,
             QStringLiteral("便签文件 %1 无法读取（%2）。").arg(NotesPath, Failure.simplified()));
-    const QByteArray Ics = ExportICalendar(Book, From, To);
+    const QByteArray Ics = ExportICalendar(
+        Book, From, To, O->LunarDates ? ICalLunarRules::DatesOnly : ICalLunarRules::RScale);
     if (ToStdout) {
         Out.flush();
         std::fwrite(Ics.constData(), 1, size_t(Ics.size()), stdout);

@@ -122,6 +122,7 @@ private slots:
     void roundTrip();
     void exportFixture();
     void lunarDatesAgreeWithTheRule();
+    void lunarDatesOnly();
     void uidsStayAcrossExports();
     void exportRange();
     void oneObject();
@@ -316,6 +317,30 @@ void TestNoteICal::lunarDatesAgreeWithTheRule() {
     }
     icalrecur_iterator_free(It);
     QCOMPARE(FromRule, Expected);
+}
+
+void TestNoteICal::lunarDatesOnly() {
+    // For clients that refuse RSCALE: the days alone, and still the lunar
+    // repeat when it comes back.
+    const QString From = path(QStringLiteral("dates-from.xml"));
+    const QString To = path(QStringLiteral("dates-to.xml"));
+    QFile::remove(From);
+    QFile::remove(To);
+    const QDate First(2023, 4, 19); // 闰二月廿九
+    writeNotes(From, {{First, texts("农历生日", First, "08:00", true),
+                       repeat(NoteRepeat::LunarYearly, QDate(), LeadDay)}});
+    QVERIFY(GiveNotesIdentities(From).Ok);
+    const QByteArray Ics = ExportICalendar(book(From), QDate(), QDate(), ICalLunarRules::DatesOnly);
+    QCOMPARE(propertyLines(Ics, "RRULE"), QStringList());
+    QCOMPARE(propertyLines(Ics, "X-VORN-LUNAR-RRULE"),
+             QStringList{"X-VORN-LUNAR-RRULE:RSCALE=CHINESE;FREQ=YEARLY;BYMONTH=2;BYMONTHDAY=29"});
+    QCOMPARE(propertyLines(Ics, "RDATE").value(0),
+             QStringLiteral("RDATE;TZID=Asia/Shanghai:20260416T080000"));
+    QCOMPARE(propertyLines(Ics, "RDATE").size(), 10);
+    ICalImportReport Report;
+    QVERIFY(ImportICalendar(To, Ics, &Report).Ok);
+    QCOMPARE(Report.Problems, QStringList());
+    QCOMPARE(lines(To), lines(From));
 }
 
 void TestNoteICal::uidsStayAcrossExports() {
@@ -613,9 +638,14 @@ void TestNoteICal::khalListsExport() {
                       {QDate(2026, 3, 4), texts("周会", QDate(2026, 3, 4), "14:30", false),
                        repeat(NoteRepeat::Weekly)},
                       {QDate(2026, 1, 31), texts("月末", QDate(2026, 1, 31), "18:00", false),
-                       repeat(NoteRepeat::Monthly)}});
+                       repeat(NoteRepeat::Monthly)},
+                      // 闰二月廿九: on the 29th of the ordinary second month.
+                      {QDate(2023, 4, 19), texts("农历生日", QDate(2023, 4, 19), "07:45", true),
+                       repeat(NoteRepeat::LunarYearly)}});
     QVERIFY(GiveNotesIdentities(File).Ok);
-    QVERIFY(writeVdir(ExportICalendar(book(File), QDate(), QDate()), K.Vdir));
+    // khal refuses a whole event whose rule has RSCALE: its lunar days only.
+    QVERIFY(writeVdir(ExportICalendar(book(File), QDate(), QDate(), ICalLunarRules::DatesOnly),
+                      K.Vdir));
 
     struct Day {
         QString Date;
@@ -632,6 +662,10 @@ void TestNoteICal::khalListsExport() {
         {"2026-04-30", {"18:00-18:30 月末"}, {}},
         {"2026-05-31", {"18:00-18:30 月末"}, {}},
         {"2026-05-30", {}, {"月末"}},
+        // 二月廿九 of 2026 and 2027.
+        {"2026-04-16", {"07:45-08:15 农历生日"}, {}},
+        {"2027-04-05", {"07:45-08:15 农历生日"}, {}},
+        {"2027-04-06", {}, {"农历生日"}},
     };
     for (const Day& D : Days) {
         QString Err;

@@ -161,7 +161,31 @@ void TestVorncalICal::exportRange() {
     QCOMPARE(R.Status, 0);
     QCOMPARE(events(R.OutBytes), 1);
     QVERIFY(R.Out.contains(QStringLiteral("SUMMARY:生日")));
-    R = vorncal({"export", "--to", "2024-01-01", "--file", Notes});
+    // A lunar note in the file: with --lunar-dates, no RSCALE rule at all.
+    const QDate Lunar(2023, 4, 19);
+    QVERIFY(EditNotes(Notes, {{NoteEdit::Kind::Add,
+                               {},
+                               {"农历生日", "2023-04-19 08:00", "否", ""},
+                               NoteExtras{{}, NoteRepeat::LunarYearly, {}, 0},
+                               Lunar}})
+                .Ok);
+    R = vorncal({"export", "--from", "2026-04-16", "--to", "2026-04-16", "--file", Notes});
+    QCOMPARE(R.Status, 0);
+    QVERIFY(R.Out.contains(QStringLiteral("RRULE:RSCALE=CHINESE")));
+    R = vorncal(
+        {"export", "--lunar-dates", "--from", "2026-04-16", "--to", "2026-04-16", "--file", Notes});
+    QCOMPARE(R.Status, 0);
+    QCOMPARE(events(R.OutBytes), 1);
+    QCOMPARE(R.Out.count(QStringLiteral("RSCALE")), 1);
+    QVERIFY(R.Out.contains(QStringLiteral("X-VORN-LUNAR-RRULE:RSCALE=CHINESE")));
+    // The program runs on the real clock: its days start from today.
+    const QDate Today = QDate::currentDate();
+    const QList<QDate> Next = NoteDaysBetween(Lunar, NoteExtras{{}, NoteRepeat::LunarYearly, {}, 0},
+                                              Today, Today.addDays(400));
+    QVERIFY(!Next.isEmpty());
+    QVERIFY(R.Out.contains(QStringLiteral("RDATE;TZID=Asia/Shanghai:") +
+                           Next.first().toString(QStringLiteral("yyyyMMdd'T'080000"))));
+    R = vorncal({"export", "--to", "2023-01-01", "--file", Notes});
     QCOMPARE(R.Status, 0);
     QCOMPARE(events(R.OutBytes), 0);
     QVERIFY(R.Out.startsWith(QStringLiteral("BEGIN:VCALENDAR")));
