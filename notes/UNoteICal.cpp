@@ -896,8 +896,21 @@ StoreResult ImportICalendar(const QString& NotesPath, const QByteArray& Ics,
             }
         }
     }
+    // The notes without an identity, by day and texts: an event that reads
+    // as one of them gives it its UID (SetByUid) rather than a twin.
+    QSet<QString> Anonymous;
+    auto key = [](const QDate& Day, const NoteTexts& Texts) {
+        return Day.toString(Qt::ISODate) + u'\n' + Texts.Title + u'\n' + Texts.Time + u'\n' +
+               Texts.Flag + u'\n' + Texts.Content;
+    };
+    for (const TBookNote& Had : Book.Notes())
+        if (Had.Extras.Uid.isEmpty())
+            Anonymous.insert(key(Had.Day, textsOf(Had)));
+    QSet<QString> Twins; // the new notes of this import
     QList<NoteEdit> Edits;
     for (const ICalNote& Note : std::as_const(Notes)) {
+        NoteEdit Edit;
+        Edit.What = NoteEdit::Kind::SetByUid;
         if (const auto It = ByUid.constFind(Note.Extras.Uid); It != ByUid.constEnd()) {
             const TBookNote& Had = Book.Notes().at(*It);
             if (Had.Day == Note.Day && textsOf(Had) == Note.Texts && Had.Extras == Note.Extras) {
@@ -906,10 +919,23 @@ StoreResult ImportICalendar(const QString& NotesPath, const QByteArray& Ics,
             }
             ++R.Updated;
         } else {
-            ++R.Added;
+            // A new note: an Add looks at its own day only, where SetByUid
+            // would search the whole file for the identity. A note of the
+            // file without one that reads the same takes the UID (nothing the
+            // user sees changes); a second event of this file that reads the
+            // same goes through SetByUid too, since an Add would pass over it.
+            const QString Key = key(Note.Day, Note.Texts);
+            if (Anonymous.contains(Key)) {
+                ++R.Unchanged;
+            } else {
+                ++R.Added;
+                Edit.What = NoteEdit::Kind::Add;
+            }
+            if (!Twins.contains(Key))
+                Twins.insert(Key);
+            else
+                Edit.What = NoteEdit::Kind::SetByUid;
         }
-        NoteEdit Edit;
-        Edit.What = NoteEdit::Kind::SetByUid;
         Edit.After = Note.Texts;
         Edit.Extras = Note.Extras;
         Edit.Day = Note.Day;

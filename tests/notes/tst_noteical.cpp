@@ -128,6 +128,7 @@ private slots:
     void oneObject();
     void otherProgram();
     void reimportUpdatesNotDoubles();
+    void noteWithoutIdentityTakesTheUid();
     void hostile_data();
     void hostile();
     void khalListsExport();
@@ -481,6 +482,23 @@ void TestNoteICal::reimportUpdatesNotDoubles() {
     QVERIFY(Now.contains("2026-03-09|牙医复诊|2026-03-09 10:00|是|带医保卡|other-1|||10"));
 }
 
+void TestNoteICal::noteWithoutIdentityTakesTheUid() {
+    // A note written before it had an identity, exported by an older export
+    // with a UID of its own, comes back: the note takes that UID.
+    const QString File = path(QStringLiteral("anonymous.xml"));
+    QFile::remove(File);
+    const QDate D(2026, 3, 1);
+    writeNotes(File, {{D, texts("无名", D, "08:00", false), {}}});
+    const QByteArray Ics = "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:x\r\nBEGIN:VEVENT\r\n"
+                           "UID:given\r\nDTSTART:20260301T000000Z\r\nSUMMARY:无名\r\n"
+                           "END:VEVENT\r\nEND:VCALENDAR\r\n";
+    ICalImportReport Report;
+    QVERIFY(ImportICalendar(File, Ics, &Report).Ok);
+    QCOMPARE(Report.Added, 0);
+    QCOMPARE(Report.Unchanged, 1);
+    QCOMPARE(lines(File), QStringList{"2026-03-01|无名|2026-03-01 08:00|否||given|||0"});
+}
+
 void TestNoteICal::hostile_data() {
     QTest::addColumn<QByteArray>("ics");
     QTest::addColumn<bool>("ok");
@@ -498,6 +516,13 @@ void TestNoteICal::hostile_data() {
         << Head + "BEGIN:VEVENT\r\nDTSTART:20260301T010000Z\r\nSUMMARY:无名\r\nEND:VEVENT\r\n" +
                Tail
         << true << QStringList{"2026-03-01|无名|2026-03-01 09:00"} << "没有 UID";
+    QTest::newRow("two events that read the same, both kept")
+        << Head +
+               "BEGIN:VEVENT\r\nUID:a\r\nDTSTART:20260301T000000Z\r\nSUMMARY:双\r\nEND:VEVENT\r\n"
+               "BEGIN:VEVENT\r\nUID:b\r\nDTSTART:20260301T000000Z\r\nSUMMARY:双\r\nEND:VEVENT\r\n" +
+               Tail
+        << true << QStringList{"2026-03-01|双|2026-03-01 08:00", "2026-03-01|双|2026-03-01 08:00"}
+        << "";
     QTest::newRow("no start") << Head + "BEGIN:VEVENT\r\nUID:a\r\nSUMMARY:无始\r\nEND:VEVENT\r\n" +
                                      Tail
                               << true << QStringList() << "“无始”没有开始时间";
