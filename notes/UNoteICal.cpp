@@ -730,8 +730,14 @@ QList<icalcomponent*> calendarsOf(icalcomponent* Root) {
     return Calendars;
 }
 
-Component parse(const QByteArray& Text) {
+// libical reports errors through its error state and X-LIC-ERROR properties,
+// never by ending the program.
+void keepErrorsNonFatal() {
     icalerror_set_errors_are_fatal(0);
+}
+
+Component parse(const QByteArray& Text) {
+    keepErrorsNonFatal();
     if (Text.size() > MaxIcsBytes || Text.trimmed().isEmpty())
         return nullptr;
     QByteArray Copy = Text;
@@ -771,6 +777,9 @@ QByteArray NoteToICalendar(const TBookNote& Note) {
 }
 
 QByteArray NoteToICalendar(const TBookNote& Note, ICalLunarRules Lunar) {
+    if (!Note.Day.isValid())
+        return QByteArray();
+    keepErrorsNonFatal();
     icalcomponent* Calendar = newCalendar();
     Component Owner(Calendar);
     icaltimezone* Zone = localZone();
@@ -810,6 +819,7 @@ QByteArray ExportICalendar(const TNoteBook& Book, const QDate& From, const QDate
 
 QByteArray ExportICalendar(const TNoteBook& Book, const QDate& From, const QDate& To,
                            ICalLunarRules Lunar) {
+    keepErrorsNonFatal();
     icalcomponent* Calendar = newCalendar();
     Component Owner(Calendar);
     icaltimezone* Zone = localZone();

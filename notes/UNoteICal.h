@@ -2,10 +2,14 @@
 // VEVENT, for export to a file, import from one, and a sync that moves one
 // object at a time.
 //
-// A note's UID is its identity (the 标识 attribute). Export gives every note
-// without one an identity first, written into the notes file, so that a second
-// export names the same notes with the same UIDs; import and sync find notes
-// by UID and change them in place (NoteEdit::Kind::SetByUid).
+// A note's UID is its identity (the 标识 attribute). An export first gives
+// every note without one an identity (GiveNotesIdentities, written into the
+// notes file), so that a second export names the same notes with the same
+// UIDs; import and sync find notes by UID and change them in place
+// (NoteEdit::Kind::SetByUid).
+//
+// libical's time zones are loaded on first use and are not safe to load from
+// two threads at once: call these from one thread.
 #pragma once
 
 #include "UNoteBook.h"
@@ -29,9 +33,10 @@
 enum class ICalLunarRules { RScale, DatesOnly };
 
 // One note as an iCalendar object: a whole VCALENDAR (VERSION, PRODID)
-// holding one VEVENT. A note without an identity gets a UID made for this
-// object only; give notes identities first (GiveNotesIdentities) where the
-// UID must last.
+// holding one VEVENT. A note without an identity gets the UID made from its
+// day node and texts, the one GiveNotesIdentities gives it (for the first of
+// notes that read the same on a day); give notes identities first where the
+// UID must last. A note whose day node names no date gives an empty result.
 QByteArray NoteToICalendar(const TBookNote& Note);
 QByteArray NoteToICalendar(const TBookNote& Note, ICalLunarRules Lunar);
 
