@@ -14,11 +14,15 @@ const char* const TerminalUsage =
     "usage: vorncal [YEAR MONTH]        print a month (1901-2050, 1-12; default: this month)\n"
     "       vorncal --tsv FROM TO       one tab-separated line per date, FROM and TO as "
     "yyyy-mm-dd\n"
-    "       vorncal notes [--today] [FILE]  list the notes (default: the notes file of the "
-    "calendar)\n"
+    "       vorncal notes [--today | --date D | --from D --to D] [FILE]  list the notes\n"
+    "                                   (default: the notes file of the calendar)\n"
     "       vorncal notes add --title T --time HH:MM [--date YYYY-MM-DD] [--remind]\n"
-    "                         [--content C] [--file FILE]   add or update a note\n"
+    "                         [--content C] [--repeat R] [--until D] [--lead L]\n"
+    "                         [--file FILE]   add or update a note\n"
     "       vorncal notes delete --title T [--date YYYY-MM-DD] [--file FILE]   delete one\n"
+    "       vorncal export [--from D] [--to D] [--lunar-dates] [--file NOTES] [FILE]\n"
+    "                                   the notes as iCalendar\n"
+    "       vorncal import [--file NOTES] FILE   the events of an iCalendar file as notes\n"
     "       vorncal --help              print this help\n"
     "\n"
     "A month shows for each day: its number with 休 (a day off of an official holiday)\n"
@@ -44,14 +48,21 @@ const char* const TerminalUsage =
     "what they write, as the calendar window does, so they are safe beside it. Exit\n"
     "status: 0 when the file holds the change, 1 when it could not be read or\n"
     "written or holds no such note to delete (the file is then unchanged; one line\n"
-    "on stderr says why), 2 for bad arguments. \"vorncal notes --help\" says more.\n";
+    "on stderr says why), 2 for bad arguments. \"vorncal notes --help\" says more.\n"
+    "\n"
+    "export writes every note, or those falling on a day from --from to --to, as an\n"
+    "iCalendar file (standard output without FILE); import adds the events of FILE\n"
+    "as notes, updating those imported before (same UID), and prints 新增, 更新 and\n"
+    "未变 counts and what it could not carry. \"vorncal export --help\" says more.\n";
 
 namespace {
 
 constexpr int CellWidth = 10; // terminal columns per weekday column
 constexpr const char* Accepted =
     "expected: vorncal [YEAR MONTH] | vorncal --tsv FROM TO (yyyy-mm-dd, 1901-01-01 to "
-    "2050-12-31) | vorncal notes [--today] [FILE] | vorncal notes add|delete ... | vorncal --help";
+    "2050-12-31) | vorncal notes [--today] [FILE] | vorncal notes add|delete ... | vorncal "
+    "export|import ... | "
+    "vorncal --help";
 
 struct UsageError {
     std::string What;

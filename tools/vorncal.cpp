@@ -15,6 +15,7 @@
 #endif
 
 #ifdef VORN_WITH_NOTES
+#include "vorncal_ical.h"
 #include "vorncal_notes.h"
 
 #include <QStringList>
@@ -44,8 +45,14 @@ int main(int argc, char** argv) {
             notesArgs << QString::fromLocal8Bit(argv[i]);
         return RunNotesCommand(notesArgs);
     }
+    if (!args.empty() && (args[0] == "export" || args[0] == "import")) {
+        QStringList icalArgs;
+        for (int i = 2; i < argc; ++i)
+            icalArgs << QString::fromLocal8Bit(argv[i]);
+        return RunICalCommand(QString::fromStdString(args[0]), icalArgs);
+    }
 #else
-    if (!args.empty() && args[0] == "notes") {
+    if (!args.empty() && (args[0] == "notes" || args[0] == "export" || args[0] == "import")) {
         std::cerr << "vorncal: this build has no notes support\n";
         return 2;
     }

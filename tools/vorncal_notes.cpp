@@ -1,6 +1,7 @@
 #include "vorncal_notes.h"
 
 #include "UClock.h"
+#include "UNoteBook.h"
 #include "UNoteStore.h"
 #include "UNotesFile.h"
 #include "UPaths.h"
@@ -15,19 +16,30 @@
 namespace {
 
 const char Usage[] =
-    "usage: vorncal notes [--today] [FILE]\n"
+    "usage: vorncal notes [--today | --date YYYY-MM-DD | --from YYYY-MM-DD --to YYYY-MM-DD]\n"
+    "                     [FILE]\n"
     "       vorncal notes add --title T --time HH:MM [--date YYYY-MM-DD] [--remind]\n"
-    "                         [--content C] [--file FILE]\n"
+    "                         [--content C] [--repeat R] [--until YYYY-MM-DD]\n"
+    "                         [--lead L] [--file FILE]\n"
     "       vorncal notes delete --title T [--date YYYY-MM-DD] [--file FILE]\n"
     "\n"
     "Without a subcommand, lists the notes of every day (or only today's) from\n"
     "FILE, or from the notes file in the data directory, one line per note:\n"
     "title, time, reminder flag and content separated by tabs.\n"
+    "--date lists the notes that fall on that day, repeating notes of earlier\n"
+    "days included; --from and --to those of every day of the range, each line\n"
+    "led by its day (yyyy-mm-dd and a tab), a repeating note on each of its days.\n"
     "\n"
     "add writes a note into the day node of --date (today when not given), as\n"
     "the note editor does: a note of that day whose title equals T, ignoring\n"
     "case, gets the new time, flag and content; otherwise a new note is added.\n"
     "--remind sets its reminder; line breaks in C are dropped.\n"
+    "--repeat R makes it repeat from its day: daily (每天), weekly (每周), monthly\n"
+    "(每月, on the month's last day where it is shorter), yearly (每年, 29 February\n"
+    "on the 28th in common years), lunar (农历每年, on its lunar month and day) or\n"
+    "none; --until is the last day it may fall on; --lead L reminds L minutes\n"
+    "ahead (0, 5, 10 or 30) or a day ahead (1d). Given any of them, the note's\n"
+    "repeat, end and lead are these (the others none).\n"
     "delete removes the first note of that day whose title equals T, ignoring\n"
     "case.\n"
     "add and delete take the notes file's lock, so they are safe beside the\n"
@@ -92,12 +104,56 @@ std::optional<QString> ParseTime(const QString& Text) {
     return QString::asprintf("%02d:%02d", Hour, Minute);
 }
 
+// The notes of a day or of the days of a range, through the book of every
+// note (so that repeating notes show on each of their days).
+int ListDays(const QString& File, const QDate& From, const QDate& To, bool WithDay,
+             QTextStream& Out, QTextStream& Err) {
+    TNoteBook Book;
+    XmlDocument Document;
+    QString Failure;
+    const bool Ok = Book.Load(Document, File, /*SkipSeed=*/true, &Failure);
+    for (QDate Day = From; Day <= To; Day = Day.addDays(1)) {
+        for (int Index : Book.NotesOn(Day)) {
+            QStringList Texts;
+            for (const QString& Text : Book.Notes().at(Index).Texts)
+                Texts << Escaped(Text);
+            if (WithDay)
+                Out << Day.toString(QStringLiteral("yyyy-MM-dd")) << '\t';
+            Out << Texts.join(QLatin1Char('\t')) << '\n';
+        }
+    }
+    Out.flush();
+    if (!Ok) {
+        Err << "vorncal notes: " << Failure.simplified() << '\n';
+        Err.flush();
+        return 1;
+    }
+    return 0;
+}
+
 int ListNotes(const QStringList& Args, QTextStream& Out, QTextStream& Err) {
     bool TodayOnly = false;
     bool OptionsDone = false;
     QString File;
-    for (const QString& Arg : Args) {
-        if (!OptionsDone && Arg == QLatin1String("--today")) {
+    std::optional<QString> Date, From, To;
+    for (qsizetype I = 0; I < Args.size(); ++I) {
+        const QString& Arg = Args.at(I);
+        std::optional<QString>* Target = nullptr;
+        if (!OptionsDone && Arg == QLatin1String("--date"))
+            Target = &Date;
+        else if (!OptionsDone && Arg == QLatin1String("--from"))
+            Target = &From;
+        else if (!OptionsDone && Arg == QLatin1String("--to"))
+            Target = &To;
+        if (Target) {
+            if (I + 1 >= Args.size())
+                return BadArguments(Err, QStringLiteral("notes"),
+                                    Arg + QStringLiteral(" needs a value"));
+            if (Target->has_value())
+                return BadArguments(Err, QStringLiteral("notes"),
+                                    Arg + QStringLiteral(" given twice"));
+            *Target = Args.at(++I);
+        } else if (!OptionsDone && Arg == QLatin1String("--today")) {
             TodayOnly = true;
         } else if (!OptionsDone && (Arg == QLatin1String("--help") || Arg == QLatin1String("-h"))) {
             Out << Usage;
@@ -117,6 +173,33 @@ int ListNotes(const QStringList& Args, QTextStream& Out, QTextStream& Err) {
     }
     if (File.isEmpty())
         File = Paths::NotesFile();
+    if (int(TodayOnly) + int(Date.has_value()) + int(From.has_value() || To.has_value()) > 1)
+        return BadArguments(Err, QStringLiteral("notes"),
+                            QStringLiteral("--today, --date and --from/--to exclude each other"));
+    QDate Days[3];
+    const std::optional<QString>* Texts[3] = {&Date, &From, &To};
+    const char* Names[3] = {"--date", "--from", "--to"};
+    for (int I = 0; I < 3; ++I) {
+        if (!Texts[I]->has_value())
+            continue;
+        const auto Parsed = ParseDate(**Texts[I]);
+        if (!Parsed)
+            return BadArguments(Err, QStringLiteral("notes"),
+                                QStringLiteral("%1 takes a date as YYYY-MM-DD, not %2")
+                                    .arg(QLatin1String(Names[I]), **Texts[I]));
+        Days[I] = *Parsed;
+    }
+    if (Date)
+        return ListDays(File, Days[0], Days[0], false, Out, Err);
+    if (From || To) {
+        if (!From || !To)
+            return BadArguments(Err, QStringLiteral("notes"),
+                                QStringLiteral("--from and --to go together"));
+        if (Days[1] > Days[2])
+            return BadArguments(Err, QStringLiteral("notes"),
+                                QStringLiteral("--from is after --to"));
+        return ListDays(File, Days[1], Days[2], true, Out, Err);
+    }
 
     XmlDocument Document;
     QString Failure;
@@ -142,11 +225,35 @@ int ListNotes(const QStringList& Args, QTextStream& Out, QTextStream& Err) {
     return 0;
 }
 
+// --repeat's words, in English or as the file writes them.
+std::optional<NoteRepeat> ParseRepeat(const QString& Text) {
+    static const std::pair<const char*, NoteRepeat> Words[] = {
+        {"none", NoteRepeat::None},     {"daily", NoteRepeat::Daily},
+        {"weekly", NoteRepeat::Weekly}, {"monthly", NoteRepeat::Monthly},
+        {"yearly", NoteRepeat::Yearly}, {"lunar", NoteRepeat::LunarYearly}};
+    for (const auto& [Word, Repeat] : Words)
+        if (Text == QLatin1String(Word))
+            return Repeat;
+    if (Text.isEmpty())
+        return std::nullopt;
+    return RepeatFromWord(Text);
+}
+
+// --lead: 0, 5, 10, 30 (minutes) or 1d.
+std::optional<int> ParseLead(const QString& Text) {
+    if (Text == QLatin1String("1d"))
+        return LeadDay;
+    for (int Lead : {0, 5, 10, 30})
+        if (Text == QString::number(Lead))
+            return Lead;
+    return std::nullopt;
+}
+
 // "add" and "delete": options, then one edit through the save path.
 int ChangeNote(const QString& Verb, const QStringList& Args, QTextStream& Out, QTextStream& Err) {
     const QString Command = QStringLiteral("notes ") + Verb;
     const bool Adding = Verb == QLatin1String("add");
-    std::optional<QString> Title, Time, Content, Date, File;
+    std::optional<QString> Title, Time, Content, Date, File, Repeat, Until, Lead;
     bool Remind = false;
     for (qsizetype I = 0; I < Args.size(); ++I) {
         const QString& Arg = Args.at(I);
@@ -170,6 +277,12 @@ int ChangeNote(const QString& Verb, const QStringList& Args, QTextStream& Out, Q
             Target = &Time;
         else if (Adding && Arg == QLatin1String("--content"))
             Target = &Content;
+        else if (Adding && Arg == QLatin1String("--repeat"))
+            Target = &Repeat;
+        else if (Adding && Arg == QLatin1String("--until"))
+            Target = &Until;
+        else if (Adding && Arg == QLatin1String("--lead"))
+            Target = &Lead;
         if (!Target)
             return BadArguments(Err, Command,
                                 Arg.startsWith(QLatin1Char('-'))
@@ -204,6 +317,42 @@ int ChangeNote(const QString& Verb, const QStringList& Args, QTextStream& Out, Q
         if (!Parsed)
             return BadArguments(
                 Err, Command, QStringLiteral("--time takes a time of day as HH:MM, not ") + *Time);
+        if (Repeat || Until || Lead) {
+            NoteExtras Extras;
+            // A new note gets an identity; one already there keeps its own.
+            Extras.Uid = NewNoteUid();
+            if (Repeat) {
+                const auto Parsed = ParseRepeat(*Repeat);
+                if (!Parsed)
+                    return BadArguments(Err, Command,
+                                        QStringLiteral("--repeat takes none, daily, weekly, "
+                                                       "monthly, yearly or lunar, not ") +
+                                            *Repeat);
+                Extras.Repeat = *Parsed;
+            }
+            if (Until) {
+                const auto Parsed = ParseDate(*Until);
+                if (!Parsed)
+                    return BadArguments(Err, Command,
+                                        QStringLiteral("--until takes a date as YYYY-MM-DD, not ") +
+                                            *Until);
+                if (Extras.Repeat == NoteRepeat::None)
+                    return BadArguments(Err, Command, QStringLiteral("--until needs --repeat"));
+                if (*Parsed < Day)
+                    return BadArguments(Err, Command,
+                                        QStringLiteral("--until is before the note's day"));
+                Extras.Until = *Parsed;
+            }
+            if (Lead) {
+                const auto Parsed = ParseLead(*Lead);
+                if (!Parsed)
+                    return BadArguments(Err, Command,
+                                        QStringLiteral("--lead takes 0, 5, 10, 30 or 1d, not ") +
+                                            *Lead);
+                Extras.LeadMinutes = *Parsed;
+            }
+            Edit.Extras = Extras;
+        }
         Edit.What = NoteEdit::Kind::SetByTitle;
         Edit.After.Time = Day.toString(QStringLiteral("yyyy-MM-dd")) + QLatin1Char(' ') + *Parsed;
         Edit.After.Flag = Remind ? QStringLiteral("是") : QStringLiteral("否");

@@ -1,6 +1,7 @@
 // "vorncal notes": what it prints for the walk's cases, its exit status and
 // its one line on stderr.
 #include "UClock.h"
+#include "UNoteBook.h"
 #include "UNotesFile.h"
 #include "UXmlDoc.h"
 #include "vorncal_notes.h"
@@ -49,7 +50,82 @@ private slots:
     void changeRefusedLeavesFile_data();
     void changeRefusedLeavesFile();
     void twoWritersAtOnceLoseNothing();
+    void repeatingDays_data();
+    void repeatingDays();
 };
+
+void TestVorncalNotes::repeatingDays_data() {
+    // A file that holds, through "notes add": 生日 on 2024-02-29 08:00 every
+    // year with a reminder 10 minutes ahead, 周会 on 2024-05-06 14:00 every
+    // week until 2024-05-20, and 早会 on 2024-05-09. Then one listing.
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("out");
+    QTest::addColumn<QString>("errPart");
+    QTest::newRow("a day of the weekly note")
+        << QStringList{"--date", "2024-05-13"} << 0 << "周会\t2024-05-06 14:00\t否\t\n"
+        << "";
+    QTest::newRow("its own day, beside another note")
+        << QStringList{"--date", "2024-05-09"} << 0 << "早会\t2024-05-09 09:00\t否\t\n"
+        << "";
+    QTest::newRow("29 February in a common year")
+        << QStringList{"--date", "2025-02-28"} << 0 << "生日\t2024-02-29 08:00\t是\t蛋糕\n"
+        << "";
+    QTest::newRow("past the weekly note's end") << QStringList{"--date", "2024-05-27"} << 0 << ""
+                                                << "";
+    QTest::newRow("a range, each line led by its day")
+        << QStringList{"--from", "2024-05-06", "--to", "2024-05-13"} << 0
+        << "2024-05-06\t周会\t2024-05-06 14:00\t否\t\n"
+           "2024-05-09\t早会\t2024-05-09 09:00\t否\t\n"
+           "2024-05-13\t周会\t2024-05-06 14:00\t否\t\n"
+        << "";
+    QTest::newRow("--from without --to") << QStringList{"--from", "2024-05-06"} << 2 << ""
+                                         << "--from and --to go together";
+    QTest::newRow("range backwards")
+        << QStringList{"--from", "2024-05-07", "--to", "2024-05-06"} << 2 << ""
+        << "--from is after --to";
+    QTest::newRow("--today and --date") << QStringList{"--today", "--date", "2024-05-06"} << 2 << ""
+                                        << "exclude each other";
+    QTest::newRow("bad date") << QStringList{"--date", "2024-5-6"} << 2 << ""
+                              << "YYYY-MM-DD";
+}
+
+void TestVorncalNotes::repeatingDays() {
+    QFETCH(QStringList, args);
+    QFETCH(int, status);
+    QFETCH(QString, out);
+    QFETCH(QString, errPart);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("Notes.xml"));
+    QString outText, errText;
+    QTextStream o(&outText), e(&errText);
+    for (const QStringList& add :
+         {QStringList{"add", "--title", "生日", "--time", "08:00", "--date", "2024-02-29",
+                      "--remind", "--content", "蛋糕", "--repeat", "yearly", "--lead", "10"},
+          QStringList{"add", "--title", "周会", "--time", "14:00", "--date", "2024-05-06",
+                      "--repeat", "每周", "--until", "2024-05-20"},
+          QStringList{"add", "--title", "早会", "--time", "09:00"}})
+        QCOMPARE(RunNotesCommand(add + QStringList{"--file", path}, o, e), 0);
+    QCOMPARE(errText, QString());
+    // What the file holds of the repeats.
+    TNoteBook book;
+    XmlDocument doc;
+    QVERIFY(book.Load(doc, path, true));
+    QCOMPARE(book.Notes().size(), 3);
+    QCOMPARE(book.Notes().at(0).Extras.Repeat, NoteRepeat::Yearly);
+    QCOMPARE(book.Notes().at(0).Extras.LeadMinutes, 10);
+    QVERIFY(!book.Notes().at(0).Extras.Uid.isEmpty());
+    QCOMPARE(book.Notes().at(1).Extras.Repeat, NoteRepeat::Weekly);
+    QCOMPARE(book.Notes().at(1).Extras.Until, QDate(2024, 5, 20));
+    QCOMPARE(book.Notes().at(2).Extras, NoteExtras());
+
+    QCOMPARE(RunNotesCommand(args + QStringList{path}, o, e), status);
+    QCOMPARE(outText, out);
+    if (errPart.isEmpty())
+        QCOMPARE(errText, QString());
+    else
+        QVERIFY2(errText.contains(errPart), qPrintable(errText));
+}
 
 void TestVorncalNotes::change_data() {
     // Each row runs its commands in turn on a file that holds, on 9 May,
@@ -92,6 +168,19 @@ void TestVorncalNotes::change_data() {
     QTest::newRow("unknown option")
         << QList<QStringList>{{"delete", "--title", "早会", "--remind"}} << 2 << QStringList{Early}
         << QStringLiteral("unknown option --remind");
+    QTest::newRow("unknown repeat")
+        << QList<QStringList>{{"add", "--title", "x", "--time", "08:00", "--repeat", "hourly"}} << 2
+        << QStringList{Early} << QStringLiteral("--repeat takes");
+    QTest::newRow("until without repeat")
+        << QList<QStringList>{{"add", "--title", "x", "--time", "08:00", "--until", "2024-06-01"}}
+        << 2 << QStringList{Early} << QStringLiteral("--until needs --repeat");
+    QTest::newRow("until before the day")
+        << QList<QStringList>{{"add", "--title", "x", "--time", "08:00", "--repeat", "daily",
+                               "--until", "2024-05-08"}}
+        << 2 << QStringList{Early} << QStringLiteral("--until is before");
+    QTest::newRow("lead not one of ours")
+        << QList<QStringList>{{"add", "--title", "x", "--time", "08:00", "--lead", "15"}} << 2
+        << QStringList{Early} << QStringLiteral("--lead takes 0, 5, 10, 30 or 1d");
     QTest::newRow("value missing") << QList<QStringList>{{"add", "--file", "@", "--title"}} << 2
                                    << QStringList{Early} << QStringLiteral("needs a value");
 }

@@ -47,7 +47,7 @@ programs=(vorncalendar vorncal)
 required_depends=(
   libqt6core6 libqt6gui6 libqt6widgets6 libqt6network6 libqt6dbus6 qt6-qpa-plugins
   libqt6webenginecore6 libqt6webenginecore6-bin libqt6webenginewidgets6
-  libxml2 fonts-noto-cjk fonts-arphic-gkai00mp
+  libxml2 libical3 fonts-noto-cjk fonts-arphic-gkai00mp
 )
 
 # ---- make and unpack the package ------------------------------------------
