@@ -23,6 +23,8 @@ const char* const TerminalUsage =
     "       vorncal export [--from D] [--to D] [--lunar-dates] [--file NOTES] [FILE]\n"
     "                                   the notes as iCalendar\n"
     "       vorncal import [--file NOTES] FILE   the events of an iCalendar file as notes\n"
+    "       vorncal sync [--status | --off] [--file NOTES]   sync with a CalDAV server\n"
+    "       vorncal sync --setup URL --user NAME --password-stdin [--calendar NAME]\n"
     "       vorncal --help              print this help\n"
     "\n"
     "A month shows for each day: its number with 休 (a day off of an official holiday)\n"
@@ -53,7 +55,11 @@ const char* const TerminalUsage =
     "export writes every note, or those falling on a day from --from to --to, as an\n"
     "iCalendar file (standard output without FILE); import adds the events of FILE\n"
     "as notes, updating those imported before (same UID), and prints 新增, 更新 and\n"
-    "未变 counts and what it could not carry. \"vorncal export --help\" says more.\n";
+    "未变 counts and what it could not carry. \"vorncal export --help\" says more.\n"
+    "\n"
+    "sync runs one two-way sync of the notes with a calendar on a CalDAV server, set\n"
+    "up once with --setup (the password read from standard input); --status tells\n"
+    "how the last sync went. \"vorncal sync --help\" says more.\n";
 
 namespace {
 
@@ -61,7 +67,7 @@ constexpr int CellWidth = 10; // terminal columns per weekday column
 constexpr const char* Accepted =
     "expected: vorncal [YEAR MONTH] | vorncal --tsv FROM TO (yyyy-mm-dd, 1901-01-01 to "
     "2050-12-31) | vorncal notes [--today] [FILE] | vorncal notes add|delete ... | vorncal "
-    "export|import ... | "
+    "export|import|sync ... | "
     "vorncal --help";
 
 struct UsageError {

@@ -17,6 +17,7 @@
 #ifdef VORN_WITH_NOTES
 #include "vorncal_ical.h"
 #include "vorncal_notes.h"
+#include "vorncal_sync.h"
 
 #include <QStringList>
 #endif
@@ -51,8 +52,15 @@ int main(int argc, char** argv) {
             icalArgs << QString::fromLocal8Bit(argv[i]);
         return RunICalCommand(QString::fromStdString(args[0]), icalArgs);
     }
+    if (!args.empty() && args[0] == "sync") {
+        QStringList syncArgs;
+        for (int i = 2; i < argc; ++i)
+            syncArgs << QString::fromLocal8Bit(argv[i]);
+        return RunSyncCommand(syncArgs);
+    }
 #else
-    if (!args.empty() && (args[0] == "notes" || args[0] == "export" || args[0] == "import")) {
+    if (!args.empty() && (args[0] == "notes" || args[0] == "export" || args[0] == "import" ||
+                          args[0] == "sync")) {
         std::cerr << "vorncal: this build has no notes support\n";
         return 2;
     }
