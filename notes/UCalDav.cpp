@@ -65,6 +65,11 @@ DavRequest report(const QUrl& Url, int Depth, const QByteArray& Body) {
     return R;
 }
 
+std::function<void(const DavRequest&)>& beforeSendHook() {
+    static std::function<void(const DavRequest&)> Hook;
+    return Hook;
+}
+
 QString sslText(const QList<QSslError>& Errors) {
     QStringList Lines;
     for (const QSslError& E : Errors)
@@ -105,6 +110,8 @@ QList<DavReply> TCalDavClient::SendAll(const QList<DavRequest>& Requests) {
 
     std::function<void(int)> start = [&](int I) {
         const DavRequest& R = Current.at(I);
+        if (beforeSendHook())
+            beforeSendHook()(R);
         QNetworkRequest N(R.Url);
         N.setRawHeader("User-Agent", "vorncalendar");
         // Credentials go to the server the user named, never to another one
@@ -497,4 +504,8 @@ DavMultiStatus ParseMultiStatus(const QByteArray& Body) {
     }
     Out.Ok = SawMultiStatus && !X.hasError();
     return Out;
+}
+
+void CalDavTesting::SetBeforeSendHook(std::function<void(const DavRequest&)> Hook) {
+    beforeSendHook() = std::move(Hook);
 }

@@ -14,6 +14,7 @@
 #include <QString>
 #include <QStringList>
 #include <QUrl>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -113,3 +114,9 @@ struct DavMultiStatus {
     bool Ok = false;
 };
 DavMultiStatus ParseMultiStatus(const QByteArray& Body);
+
+namespace CalDavTesting {
+// Called just before each request goes out: lets tests stop the server in
+// the middle of a sync. An empty function removes the hook.
+void SetBeforeSendHook(std::function<void(const DavRequest&)> Hook);
+} // namespace CalDavTesting

@@ -187,7 +187,10 @@ void SyncRun::applyRemote(const QList<DavEntry>& Entries, const QStringList& Rem
         }
         QString Why;
         const std::optional<ICalNote> Note = NoteFromICalendar(E.CalendarData, &Why);
-        if (!Note || !Note->Problems.isEmpty()) {
+        // A series with days changed on their own is several VEVENTs of one
+        // UID: a note would keep only the first.
+        const bool Series = E.CalendarData.count("BEGIN:VEVENT") > 1;
+        if (!Note || !Note->Problems.isEmpty() || Series) {
             // Kept on the server as it is; its note (if it was one) stays
             // here but is no longer sent.
             S.Foreign.insert(E.Href, E.ETag);
@@ -319,7 +322,10 @@ void SyncRun::push(QList<DavEntry>* Entries, QStringList* Removed) {
         J.Digest = Digest;
         J.Title = Note.Title();
         J.Request.Verb = "PUT";
-        J.Request.Body = NoteToICalendar(Note);
+        // A lunar repeat goes as its days with the rule in an X- property:
+        // servers and clients that check rules (Radicale, khal, python's
+        // dateutil and what is built on it) refuse RSCALE outright.
+        J.Request.Body = NoteToICalendar(Note, ICalLunarRules::DatesOnly);
         J.Request.Headers = {{"Content-Type", "text/calendar; charset=utf-8"}};
         if (Item == S.Items.constEnd()) {
             J.Create = true;
@@ -505,6 +511,38 @@ StoreResult RunSync(const QString& NotesPath, const QString& StatePath, const QS
     if (Result && !Saved)
         return Saved;
     return Result;
+}
+
+std::optional<SyncAccount> FindSyncCalendar(const QString& Server, const QString& User,
+                                            const QString& Password, const QString& CalendarName,
+                                            bool* Made, QString* Why) {
+    *Made = false;
+    TCalDavClient Client(User, Password);
+    QUrl Home;
+    const std::optional<QList<DavCalendar>> Calendars =
+        Client.Discover(QUrl::fromUserInput(Server), &Home, Why);
+    if (!Calendars)
+        return std::nullopt;
+    std::optional<DavCalendar> Chosen;
+    for (const DavCalendar& C : *Calendars)
+        if (!Chosen && (C.Name == CalendarName || C.Url.toString() == CalendarName))
+            Chosen = C;
+    if (!Chosen) {
+        if (Home.isEmpty()) {
+            *Why = QStringLiteral("服务器上没有日历“%1”，也无法新建").arg(CalendarName);
+            return std::nullopt;
+        }
+        Chosen = Client.MakeCalendar(Home, CalendarName, Why);
+        if (!Chosen)
+            return std::nullopt;
+        *Made = true;
+    }
+    SyncAccount Account;
+    Account.Server = Server;
+    Account.User = User;
+    Account.Calendar = Chosen->Url;
+    Account.CalendarName = Chosen->Name;
+    return Account;
 }
 
 StoreResult SetSyncAccount(const QString& StatePath, const SyncAccount& Account) {

@@ -11,7 +11,9 @@
 //     no note can stand for (an exception of a series, a rule the notes do
 //     not have, several alarms, …) is left on the server as it is and only
 //     counted; its UID is never written from here;
-//  4. notes made, changed or deleted here go to the server with conditional
+//  4. notes made, changed or deleted here go to the server (a lunar repeat
+//     as its days of the next years, its rule kept in an X- property, since
+//     servers that check rules refuse RSCALE) with conditional
 //     requests (If-None-Match: * for a new event, If-Match with the last ETag
 //     for a change or a delete), so that nothing there is overwritten
 //     blindly; a request the server refuses because the event changed
@@ -62,6 +64,14 @@ QByteArray NoteDigest(const QDate& Day, const NoteTexts& Texts, const NoteExtras
 // The state's LastSuccess or LastError tells how it went.
 StoreResult RunSync(const QString& NotesPath, const QString& StatePath, const QString& Password,
                     SyncReport* Report, const SyncOptions& Options = {});
+
+// The account for the calendar named CalendarName (its display name, or its
+// URL) among User's calendars at Server; the calendar is made when there is
+// none of that name (*Made is then set). nullopt with Why when the server
+// refused or did not answer. SecretStore is left empty.
+std::optional<SyncAccount> FindSyncCalendar(const QString& Server, const QString& User,
+                                            const QString& Password, const QString& CalendarName,
+                                            bool* Made, QString* Why);
 
 // Sets up the account in the state file. A different server, user or
 // calendar starts afresh (every note goes up again as a new event, found

@@ -1,6 +1,5 @@
 #include "vorncal_sync.h"
 
-#include "UCalDav.h"
 #include "UPaths.h"
 #include "USync.h"
 #include "USyncSecret.h"
@@ -78,30 +77,15 @@ int status(const QString& DataDir, const QString& StatePath, QTextStream& Out, Q
 int setup(const Options& O, const QString& DataDir, const QString& StatePath, QTextStream& In,
           QTextStream& Out, QTextStream& Err) {
     const QString Password = In.readLine();
-    TCalDavClient Client(O.User, Password);
-    QUrl Home;
+    bool Made = false;
     QString Why;
-    const std::optional<QList<DavCalendar>> Calendars =
-        Client.Discover(QUrl::fromUserInput(O.Url), &Home, &Why);
-    if (!Calendars)
+    std::optional<SyncAccount> Found =
+        FindSyncCalendar(O.Url, O.User, Password, O.Calendar, &Made, &Why);
+    if (!Found)
         return failed(Err, Why);
-    std::optional<DavCalendar> Chosen;
-    for (const DavCalendar& C : *Calendars)
-        if (C.Name == O.Calendar || C.Url.toString() == O.Calendar)
-            Chosen = C;
-    if (!Chosen) {
-        if (Home.isEmpty())
-            return failed(Err, QStringLiteral("服务器上没有日历“%1”，也无法新建").arg(O.Calendar));
-        Chosen = Client.MakeCalendar(Home, O.Calendar, &Why);
-        if (!Chosen)
-            return failed(Err, Why);
+    if (Made)
         Out << "已在服务器上新建日历“" << O.Calendar << "”\n";
-    }
-    SyncAccount Account;
-    Account.Server = O.Url;
-    Account.User = O.User;
-    Account.Calendar = Chosen->Url;
-    Account.CalendarName = Chosen->Name;
+    SyncAccount Account = *Found;
     const StoreResult Stored = StoreSyncPassword(DataDir, Account, Password, &Account.SecretStore);
     if (!Stored)
         return failed(Err, Stored.Error);
