@@ -1,6 +1,7 @@
 #include "UReportListView.h"
 
-#include <QHeaderView>
+#include "UReportView.h"
+
 #include <QStyledItemDelegate>
 
 namespace {
@@ -35,33 +36,10 @@ private:
 };
 
 TReportListView::TReportListView(QWidget* Parent) : QTreeWidget(Parent) {
-    setRootIsDecorated(false);
-    setItemsExpandable(false);
-    setUniformRowHeights(true);
-    setAllColumnsShowFocus(true);
-    setSelectionMode(QAbstractItemView::SingleSelection);
-    setSelectionBehavior(QAbstractItemView::SelectRows);
-    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    TReportView::ApplyReportLook(this);
     setItemDelegate(new TSubItemDelegate(this));
     setColumnCount(0);
     setHeaderLabels({});
-    header()->setStretchLastSection(false);
-    header()->setSectionsMovable(false);
-    header()->setHighlightSections(false);
-    setFrameShape(QFrame::StyledPanel);
-    // Flat header and flat scroll bars.
-    // The list's own colours, dark text on its light ground, whatever the
-    // desktop's theme.
-    setStyleSheet(QStringLiteral(
-        "TReportListView { color: black; }"
-        " QHeaderView::section { background: #F4F7FA; color: black; border: none;"
-        " border-right: 1px solid #C5CED8; border-bottom: 1px solid #C5CED8; padding: 2px 4px; }"
-        " QScrollBar:vertical { background: #EEF2F5; width: 14px; margin: 0; }"
-        " QScrollBar:horizontal { background: #EEF2F5; height: 14px; margin: 0; }"
-        " QScrollBar::handle { background: #C3CDD7; min-width: 20px; min-height: 20px; }"
-        " QScrollBar::handle:hover { background: #A9B6C3; }"
-        " QScrollBar::add-line, QScrollBar::sub-line { width: 0; height: 0; border: none; }"
-        " QScrollBar::add-page, QScrollBar::sub-page { background: none; }"));
 }
 
 void TReportListView::SetSubItemEditing(bool On) {
