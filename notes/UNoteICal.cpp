@@ -5,8 +5,10 @@
 #include "UNotesFile.h"
 #include "UXmlDoc.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QSaveFile>
 #include <QSet>
 #include <QTimeZone>
 #include <QUuid>
@@ -997,4 +999,61 @@ StoreResult GiveNotesIdentities(const QString& NotesPath) {
     if (Edits.isEmpty())
         return {};
     return EditNotes(NotesPath, Edits);
+}
+
+StoreResult ExportNotes(const QString& NotesPath, const QDate& From, const QDate& To,
+                        ICalLunarRules Lunar, QByteArray* Ics) {
+    Ics->clear();
+    if (!QFileInfo::exists(NotesPath))
+        return StoreResult::Failed(QStringLiteral("便签文件 %1 不存在。").arg(NotesPath));
+    StoreResult Result;
+    if (const StoreResult Identities = GiveNotesIdentities(NotesPath); !Identities)
+        Result.Notices << Identities.Error.simplified();
+    TNoteBook Book;
+    XmlDocument Document;
+    QString Failure;
+    if (!Book.Load(Document, NotesPath, /*SkipSeed=*/true, &Failure))
+        return StoreResult::Failed(
+            QStringLiteral("便签文件 %1 无法读取（%2）。").arg(NotesPath, Failure.simplified()));
+    *Ics = ExportICalendar(Book, From, To, Lunar);
+    return Result;
+}
+
+StoreResult ExportICalendarFile(const QString& NotesPath, const QString& IcsPath, const QDate& From,
+                                const QDate& To, ICalLunarRules Lunar, int* Exported) {
+    if (Exported)
+        *Exported = 0;
+    if (!QFileInfo::exists(NotesPath))
+        return StoreResult::Failed(QStringLiteral("便签文件 %1 不存在。").arg(NotesPath));
+    QSaveFile File(IcsPath);
+    if (!File.open(QIODevice::WriteOnly))
+        return StoreResult::Failed(
+            QStringLiteral("无法写入 %1（%2）。").arg(IcsPath, File.errorString()));
+    QByteArray Ics;
+    StoreResult Result = ExportNotes(NotesPath, From, To, Lunar, &Ics);
+    if (!Result)
+        return Result; // the save file is dropped unwritten
+    if (File.write(Ics) != Ics.size() || !File.commit())
+        return StoreResult::Failed(
+            QStringLiteral("无法写入 %1（%2）。").arg(IcsPath, File.errorString()));
+    if (Exported)
+        *Exported = int(Ics.count("BEGIN:VEVENT\r\n"));
+    return Result;
+}
+
+StoreResult ImportICalendarFile(const QString& NotesPath, const QString& IcsPath,
+                                ICalImportReport* Report) {
+    if (Report)
+        *Report = {};
+    QFile File(IcsPath);
+    if (!File.open(QIODevice::ReadOnly))
+        return StoreResult::Failed(
+            QStringLiteral("无法读取 %1（%2）。").arg(IcsPath, File.errorString()));
+    // A file larger than ImportICalendar takes is refused there; a byte more
+    // is enough for it to know.
+    const QByteArray Ics = File.read(MaxIcsBytes + 1);
+    if (File.error() != QFileDevice::NoError)
+        return StoreResult::Failed(
+            QStringLiteral("无法读取 %1（%2）。").arg(IcsPath, File.errorString()));
+    return ImportICalendar(NotesPath, Ics, Report);
 }

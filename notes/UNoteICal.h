@@ -76,3 +76,23 @@ StoreResult ImportICalendar(const QString& NotesPath, const QByteArray& Ics,
 // Gives every note without an identity one (one save through EditNotes), so
 // that an export's UIDs stay stable. Nothing is written when all have one.
 StoreResult GiveNotesIdentities(const QString& NotesPath);
+
+// An export as the program and vorncal run it: GiveNotesIdentities, then
+// ExportICalendar of the notes file at NotesPath into Ics. A failure to give
+// identities does not stop it (the UIDs are then made from each note's day
+// and texts) and is one of the result's Notices; a notes file that is
+// missing or cannot be read is a failure, and Ics stays empty.
+StoreResult ExportNotes(const QString& NotesPath, const QDate& From, const QDate& To,
+                        ICalLunarRules Lunar, QByteArray* Ics);
+// The same into the file IcsPath, written whole or not at all. The file is
+// opened first, so that an export that cannot be written changes nothing,
+// not even the notes' identities. Exported, when given, receives the number
+// of events written.
+StoreResult ExportICalendarFile(const QString& NotesPath, const QString& IcsPath,
+                                const QDate& From = QDate(), const QDate& To = QDate(),
+                                ICalLunarRules Lunar = ICalLunarRules::RScale,
+                                int* Exported = nullptr);
+// ImportICalendar of the file IcsPath; a file that cannot be read is a
+// failure that names it.
+StoreResult ImportICalendarFile(const QString& NotesPath, const QString& IcsPath,
+                                ICalImportReport* Report);

@@ -1,15 +1,11 @@
 #include "vorncal_ical.h"
 
-#include "UNoteBook.h"
 #include "UNoteICal.h"
 #include "UPaths.h"
-#include "UXmlDoc.h"
 
 #include <QDate>
 #include <QFile>
-#include <QFileInfo>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QTextStream>
 #include <cstdio>
 #include <optional>
@@ -150,36 +146,21 @@ int RunExportCommand(const QStringList& Args, QTextStream& Out, QTextStream& Err
         return BadArguments(Err, Command, QStringLiteral("--from is after --to"));
 
     const QString NotesPath = O->Notes.value_or(Paths::NotesFile());
-    if (!QFileInfo::exists(NotesPath))
-        return Failed(Err, Command, QStringLiteral("便签文件 %1 不存在。").arg(NotesPath));
-    // The output is opened first: an export that cannot be written changes
-    // nothing, not even the notes' identities.
+    const ICalLunarRules Lunar = O->LunarDates ? ICalLunarRules::DatesOnly : ICalLunarRules::RScale;
     const bool ToStdout = O->File.isEmpty() || O->File == QLatin1String("-");
-    QSaveFile File(ToStdout ? QString() : O->File);
-    if (!ToStdout && !File.open(QIODevice::WriteOnly))
-        return Failed(Err, Command,
-                      QStringLiteral("无法写入 %1（%2）。").arg(O->File, File.errorString()));
+    QByteArray Ics;
+    const StoreResult Result = ToStdout ? ExportNotes(NotesPath, From, To, Lunar, &Ics)
+                                        : ExportICalendarFile(NotesPath, O->File, From, To, Lunar);
     // Without identities written into the file, the UIDs are still made from
     // each note's day and texts; say so, but export.
-    const StoreResult Identities = GiveNotesIdentities(NotesPath);
-    if (!Identities)
-        Err << "vorncal export: " << Identities.Error.simplified() << '\n';
-    TNoteBook Book;
-    XmlDocument Document;
-    QString Failure;
-    if (!Book.Load(Document, NotesPath, /*SkipSeed=*/true, &Failure))
-        return Failed(
-            Err, Command,
-            QStringLiteral("便签文件 %1 无法读取（%2）。").arg(NotesPath, Failure.simplified()));
-    const QByteArray Ics = ExportICalendar(
-        Book, From, To, O->LunarDates ? ICalLunarRules::DatesOnly : ICalLunarRules::RScale);
+    for (const QString& Notice : Result.Notices)
+        Err << "vorncal export: " << Notice << '\n';
+    if (!Result)
+        return Failed(Err, Command, Result.Error);
     if (ToStdout) {
         Out.flush();
         std::fwrite(Ics.constData(), 1, size_t(Ics.size()), stdout);
         std::fflush(stdout);
-    } else if (File.write(Ics) != Ics.size() || !File.commit()) {
-        return Failed(Err, Command,
-                      QStringLiteral("无法写入 %1（%2）。").arg(O->File, File.errorString()));
     }
     Err.flush();
     return 0;
@@ -193,14 +174,18 @@ int RunImportCommand(const QStringList& Args, QTextStream& Out, QTextStream& Err
         return Status;
     if (O->File.isEmpty())
         return BadArguments(Err, Command, QStringLiteral("FILE is required"));
-    QFile File(O->File);
-    if (O->File == QLatin1String("-") ? !File.open(stdin, QIODevice::ReadOnly)
-                                      : !File.open(QIODevice::ReadOnly))
-        return Failed(Err, Command,
-                      QStringLiteral("无法读取 %1（%2）。").arg(O->File, File.errorString()));
-    const QByteArray Ics = File.readAll();
+    const QString NotesPath = O->Notes.value_or(Paths::NotesFile());
     ICalImportReport Report;
-    const StoreResult Result = ImportICalendar(O->Notes.value_or(Paths::NotesFile()), Ics, &Report);
+    StoreResult Result;
+    if (O->File == QLatin1String("-")) {
+        QFile In;
+        if (!In.open(stdin, QIODevice::ReadOnly))
+            return Failed(Err, Command,
+                          QStringLiteral("无法读取标准输入（%1）。").arg(In.errorString()));
+        Result = ImportICalendar(NotesPath, In.readAll(), &Report);
+    } else {
+        Result = ImportICalendarFile(NotesPath, O->File, &Report);
+    }
     if (!Result) {
         for (const QString& Problem : std::as_const(Report.Problems))
             Err << Problem << '\n';
