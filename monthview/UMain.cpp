@@ -776,8 +776,17 @@ void TfrmManyYear::N6Click() {
 }
 
 void TfrmManyYear::N7Click() {
-    if (!frmNoteHis)
-        frmNoteHis = new TfrmNoteHis(NotesFile());
+    if (!frmNoteHis) {
+        frmNoteHis = new TfrmNoteHis(NotesFile(), &FNoteBook);
+        // A note's day opens in the editor as a double click on the month
+        // page opens it, with the note window and the marks kept up to date.
+        frmNoteHis->OpenDayEditor = [this](const QDate& Day) { OpenNoteEditor(Day); };
+        connect(frmNoteHis, &TfrmNoteHis::notesChanged, this, [this] {
+            if (frmNoteList)
+                frmNoteList->RefreshNotes(NotesFile());
+            notesChanged();
+        });
+    }
     frmNoteHis->exec();
 }
 

@@ -13,6 +13,7 @@
 #include "UNoteList.h"
 #include "UNoteset.h"
 #include "UReportListView.h"
+#include "UReportView.h"
 #include "URoundEdit.h"
 #include "USettings.h"
 #include "UTrackBar.h"
@@ -22,6 +23,8 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QLabel>
+#include <QMessageBox>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <functional>
@@ -34,6 +37,8 @@ private slots:
     void settingsDialog();
     void aboutBox();
     void historyDialog();
+    void historyOpensDaysAsTheMonthPageDoes();
+    void historyImportRefreshesTheMainWindow();
     void editorStoresAndShowsNotes();
     void noteWindowItem();
     void weatherItem();
@@ -124,12 +129,99 @@ void TestMenuWindows::historyDialog() {
     whileModal(FMain->N7, [&](QWidget* modal) {
         seen = modal;
         QCOMPARE(modal, static_cast<QWidget*>(frmNoteHis));
-        rows = frmNoteHis->alvNotes->RowCount();
+        rows = frmNoteHis->alvNotes->model()->rowCount();
         modal->close();
     });
     QCOMPARE(rows, 1);
     QTRY_VERIFY(seen.isNull());
     QVERIFY(!frmNoteHis);
+}
+
+void TestMenuWindows::historyOpensDaysAsTheMonthPageDoes() {
+    QFile notes(FMain->NotesFile());
+    QVERIFY(notes.open(QIODevice::WriteOnly));
+    notes.write(
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?><便签列表><Date2026-12-01><标题>旧事</标题>"
+        "<日期>2026-12-01 09:00</日期><提醒>否</提醒><内容>x</内容></Date2026-12-01>"
+        "</便签列表>");
+    notes.close();
+    // The month page has read the file; the history shares what it read.
+    (void)FMain->NoteBook();
+    const int Walks = FMain->NotesFileWalks();
+    QString caption;
+    QStringList seenRows;
+    bool noteWindowAfter = false;
+    int walksWhenOpen = -1;
+    int rowsAfter = -1;
+    whileModal(FMain->N7, [&](QWidget* modal) {
+        walksWhenOpen = FMain->NotesFileWalks();
+        QTreeView* list = frmNoteHis->alvNotes;
+        const QRect row = list->visualRect(list->model()->index(0, 1));
+        // The editor, opened from the row, is given a note and confirmed.
+        QTimer poll;
+        poll.setInterval(20);
+        connect(&poll, &QTimer::timeout, [&] {
+            if (!frmNoteAdd || !frmNoteAdd->isVisible() || !caption.isEmpty())
+                return;
+            caption = frmNoteAdd->windowTitle();
+            for (int i = 0; i < frmNoteAdd->alvNotes->RowCount(); ++i)
+                seenRows << frmNoteAdd->alvNotes->Row(i)->text(0);
+            frmNoteAdd->ceTitle->setText(QStringLiteral("新事"));
+            QTest::mouseClick(frmNoteAdd->Image1, Qt::LeftButton, {}, QPoint(7, 8));
+            QTest::mouseClick(frmNoteAdd->advOK, Qt::LeftButton);
+        });
+        poll.start();
+        // A double click as the window system delivers it.
+        QTest::mousePress(list->viewport(), Qt::LeftButton, {}, row.center());
+        QTest::mouseRelease(list->viewport(), Qt::LeftButton, {}, row.center());
+        QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, row.center());
+        QTest::mouseRelease(list->viewport(), Qt::LeftButton, {}, row.center());
+        poll.stop();
+        noteWindowAfter = frmNoteList && frmNoteList->isVisible();
+        rowsAfter = list->model()->rowCount();
+        modal->close();
+    });
+    QCOMPARE(walksWhenOpen, Walks);
+    QCOMPARE(caption, QStringLiteral("便签维护 — 2026年12月1日 星期二"));
+    QCOMPARE(seenRows, QStringList{"旧事"});
+    // The history showed what the editor stored.
+    QCOMPARE(rowsAfter, 2);
+    // As after the month page's editor: the note window is up.
+    QVERIFY(noteWindowAfter);
+    QTRY_VERIFY(!frmNoteHis);
+}
+
+void TestMenuWindows::historyImportRefreshesTheMainWindow() {
+    const QString ics = FDir->filePath(QStringLiteral("in.ics"));
+    QFile file(ics);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:x\r\nBEGIN:VEVENT\r\nUID:u1\r\n"
+               "DTSTART:20261215T090000\r\nSUMMARY:体检\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n");
+    file.close();
+    QSignalSpy saved(FMain.data(), &TfrmManyYear::NotesSaved);
+    QString told;
+    whileModal(FMain->N7, [&](QWidget* modal) {
+        frmNoteHis->AskImportFile = [&](QWidget*, const QString&, const QString&, const QString&) {
+            return ics;
+        };
+        QTimer poll;
+        poll.setInterval(20);
+        connect(&poll, &QTimer::timeout, [&] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                told = box->text();
+                box->accept();
+            }
+        });
+        poll.start();
+        QTest::mouseClick(frmNoteHis->advImport, Qt::LeftButton);
+        poll.stop();
+        modal->close();
+    });
+    QCOMPARE(told, QStringLiteral("新增 1 条，更新 0 条，未变 0 条。"));
+    // The month page has read the new note.
+    QCOMPARE(saved.size(), 1);
+    QVERIFY(FMain->NoteBook().HasNotesOn(QDate(2026, 12, 15)));
+    QTRY_VERIFY(!frmNoteHis);
 }
 
 void TestMenuWindows::editorStoresAndShowsNotes() {

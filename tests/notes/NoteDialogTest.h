@@ -126,6 +126,18 @@ inline QStringList Rows(const TReportListView* List) {
     return Result;
 }
 
+// The rows a model shows, each as its columns' texts joined by '|'.
+inline QStringList Rows(const QAbstractItemModel* Model) {
+    QStringList Result;
+    for (int R = 0; R < Model->rowCount(); ++R) {
+        QStringList Texts;
+        for (int C = 0; C < Model->columnCount(); ++C)
+            Texts << Model->index(R, C).data().toString();
+        Result << Texts.join(QLatin1Char('|'));
+    }
+    return Result;
+}
+
 // A message box as the user saw it.
 struct SeenBox {
     bool Seen = false;
@@ -133,6 +145,7 @@ struct SeenBox {
     QString Text;
     QMessageBox::Icon Icon = QMessageBox::NoIcon;
     QMessageBox::StandardButtons Buttons;
+    QString Details;
 };
 
 // Waits for the next modal message box, notes what it shows and presses its
@@ -151,6 +164,7 @@ inline void AnswerNextMessageBox(SeenBox* Box) {
         Box->Text = Shown->text();
         Box->Icon = Shown->icon();
         Box->Buttons = Shown->standardButtons();
+        Box->Details = Shown->detailedText();
         if (QAbstractButton* Ok = Shown->button(QMessageBox::Ok))
             Ok->click();
         else
