@@ -4,6 +4,7 @@
 #include "UGlassButton.h"
 #include "UMirrorPanel.h"
 #include "UReportListView.h"
+#include "UReportView.h"
 
 #include <QFrame>
 #include <QGuiApplication>
@@ -23,8 +24,16 @@ void StyleBackground(TMirrorPanel* Panel) {
                      QColor(0x0B, 0x2A, 0x55));
 }
 
+namespace {
+const QColor NoteListGround(0xF0, 0xFB, 0xFF);
+} // namespace
+
 void StyleNoteList(TReportListView* List) {
-    List->SetBackColor(QColor(0xF0, 0xFB, 0xFF));
+    List->SetBackColor(NoteListGround);
+}
+
+void StyleNoteList(TReportView* List) {
+    List->SetBackColor(NoteListGround);
 }
 
 void StyleButton(TGlassButton* Button) {

@@ -8,6 +8,7 @@ class QWidget;
 class TGlassButton;
 class TMirrorPanel;
 class TReportListView;
+class TReportView;
 
 namespace NoteDialogs {
 
@@ -17,6 +18,7 @@ void SetDialogFont(QWidget* Dialog);
 void StyleBackground(TMirrorPanel* Panel);
 // The note list's ground colour.
 void StyleNoteList(TReportListView* List);
+void StyleNoteList(TReportView* List);
 // Grey glass, white caption in "Tahoma" 11 pixels drawn without smoothing.
 void StyleButton(TGlassButton* Button);
 // A sunken one-pixel-pair line: horizontal when Vertical is false.

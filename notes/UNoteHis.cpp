@@ -109,7 +109,7 @@ TfrmNoteHis::TfrmNoteHis(const QString& NotesPath, TNoteBookReader* Reader, QWid
     alvNotes = new TReportView(Background);
     alvNotes->setObjectName(QStringLiteral("alvNotes"));
     alvNotes->setGeometry(8, 42, ClientWidth - 16, StripTop - 14 - 42);
-    alvNotes->SetBackColor(QColor(0xF0, 0xFB, 0xFF));
+    NoteDialogs::StyleNoteList(alvNotes);
     alvNotes->setModel(FModel);
     // The list sorts itself by the clicked header; by date and time at first.
     alvNotes->header()->setSortIndicator(TNoteHistoryModel::DayColumn, Qt::AscendingOrder);
