@@ -15,6 +15,8 @@
 #include "USyncState.h"
 #include "UXmlDoc.h"
 
+#include "../common/RadicaleServer.h"
+
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -29,95 +31,12 @@
 
 namespace {
 
-const QString User = QStringLiteral("alice");
-const QString Password = QStringLiteral("secret");
+const QString User = RadicaleServer::User();
+const QString Password = RadicaleServer::Password();
 
 bool have(const char* Program) {
     return !QStandardPaths::findExecutable(QString::fromLatin1(Program)).isEmpty();
 }
-
-quint16 freePort() {
-    QTcpServer S;
-    S.listen(QHostAddress::LocalHost, 0);
-    return S.serverPort();
-}
-
-// A Radicale server of the test's own.
-class Radicale {
-public:
-    ~Radicale() { Stop(); }
-
-    bool Start(const QString& Dir, bool Tls = false) {
-        if (FDir.isEmpty()) {
-            FDir = Dir;
-            FPort = freePort();
-            FTls = Tls;
-            QDir().mkpath(FDir);
-            writeFile(FDir + QStringLiteral("/users"), (User + u':' + Password + u'\n').toUtf8());
-            QString Config = QStringLiteral("[server]\nhosts = 127.0.0.1:%1\n").arg(FPort);
-            if (Tls) {
-                QProcess Ssl;
-                Ssl.start(QStringLiteral("openssl"),
-                          {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "1", "-subj",
-                           "/CN=127.0.0.1", "-keyout", FDir + "/key.pem", "-out",
-                           FDir + "/cert.pem"});
-                if (!Ssl.waitForFinished(60000) || Ssl.exitCode() != 0)
-                    return false;
-                Config +=
-                    QStringLiteral("ssl = True\ncertificate = %1/cert.pem\nkey = %1/key.pem\n")
-                        .arg(FDir);
-            }
-            Config += QStringLiteral("[auth]\ntype = htpasswd\nhtpasswd_filename = %1/users\n"
-                                     "htpasswd_encryption = plain\n"
-                                     "[storage]\nfilesystem_folder = %1/collections\n"
-                                     "[rights]\ntype = owner_only\n"
-                                     "[logging]\nlevel = warning\n")
-                          .arg(FDir);
-            writeFile(FDir + QStringLiteral("/config"), Config.toUtf8());
-        }
-        FProcess = std::make_unique<QProcess>();
-        FProcess->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        FProcess->start(QStringLiteral("radicale"),
-                        {QStringLiteral("--config"), FDir + QStringLiteral("/config")});
-        if (!FProcess->waitForStarted(10000))
-            return false;
-        // Ready when it takes a connection (bounded: 20 s).
-        for (int I = 0; I < 200; ++I) {
-            QTcpSocket S;
-            S.connectToHost(QHostAddress::LocalHost, FPort);
-            if (S.waitForConnected(100))
-                return true;
-            if (FProcess->state() == QProcess::NotRunning)
-                return false;
-            QTest::qWait(100);
-        }
-        return false;
-    }
-
-    void Stop() {
-        if (!FProcess)
-            return;
-        FProcess->kill();
-        FProcess->waitForFinished(10000);
-        FProcess.reset();
-    }
-
-    QString Url() const {
-        return QStringLiteral("%1://127.0.0.1:%2/").arg(FTls ? "https" : "http").arg(FPort);
-    }
-
-    static void writeFile(const QString& Path, const QByteArray& Bytes) {
-        QFile F(Path);
-        QVERIFY(F.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        F.write(Bytes);
-    }
-
-private:
-    QString FDir;
-    quint16 FPort = 0;
-    bool FTls = false;
-    std::unique_ptr<QProcess> FProcess;
-};
 
 // One machine: a data folder with its notes file and sync state.
 struct Machine {
@@ -217,7 +136,7 @@ private:
     QHash<QString, QByteArray> serverObjects();
 
     std::unique_ptr<QTemporaryDir> FDir;
-    std::unique_ptr<Radicale> FServer;
+    std::unique_ptr<RadicaleServer> FServer;
     SyncOptions FOptions;
     QUrl FCalendar;
 };
@@ -231,7 +150,7 @@ void TestCalDav::initTestCase() {
 void TestCalDav::init() {
     FDir = std::make_unique<QTemporaryDir>();
     QVERIFY(FDir->isValid());
-    FServer = std::make_unique<Radicale>();
+    FServer = std::make_unique<RadicaleServer>();
     QVERIFY(FServer->Start(FDir->filePath(QStringLiteral("radicale"))));
     FOptions = SyncOptions{};
     FOptions.TimeoutMs = 10000;
@@ -538,7 +457,7 @@ void TestCalDav::wrongPassword() {
 void TestCalDav::badCertificateRefused() {
     if (!have("openssl"))
         QSKIP("openssl is not installed");
-    Radicale Tls;
+    RadicaleServer Tls;
     QVERIFY(Tls.Start(FDir->filePath(QStringLiteral("tls")), /*Tls=*/true));
     bool Made = false;
     QString Why;
@@ -714,27 +633,27 @@ void TestCalDav::realClientSeesAndWrites() {
     const QString Vdir = Home + QStringLiteral("/vdir");
     QDir().mkpath(Vdir);
     QDir().mkpath(Home + QStringLiteral("/status"));
-    Radicale::writeFile(Home + QStringLiteral("/vdirsyncer.conf"),
-                        QStringLiteral("[general]\nstatus_path = \"%1/status/\"\n\n"
-                                       "[pair notes]\na = \"server\"\nb = \"folder\"\n"
-                                       "collections = null\n\n"
-                                       "[storage server]\ntype = \"caldav\"\nurl = \"%2\"\n"
-                                       "username = \"%3\"\npassword = \"%4\"\n\n"
-                                       "[storage folder]\ntype = \"filesystem\"\npath = \"%5\"\n"
-                                       "fileext = \".ics\"\n")
-                            .arg(Home, FCalendar.toString(), User, Password, Vdir)
-                            .toUtf8());
-    Radicale::writeFile(Home + QStringLiteral("/khal.conf"),
-                        QStringLiteral("[calendars]\n[[notes]]\npath = %1\n\n"
-                                       "[locale]\ntimeformat = %H:%M\ndateformat = %Y-%m-%d\n"
-                                       "longdateformat = %Y-%m-%d\n"
-                                       "datetimeformat = %Y-%m-%d %H:%M\n"
-                                       "longdatetimeformat = %Y-%m-%d %H:%M\n"
-                                       "local_timezone = Asia/Shanghai\n"
-                                       "default_timezone = Asia/Shanghai\n"
-                                       "[default]\ndefault_calendar = notes\n")
-                            .arg(Vdir)
-                            .toUtf8());
+    WriteTestFile(Home + QStringLiteral("/vdirsyncer.conf"),
+                  QStringLiteral("[general]\nstatus_path = \"%1/status/\"\n\n"
+                                 "[pair notes]\na = \"server\"\nb = \"folder\"\n"
+                                 "collections = null\n\n"
+                                 "[storage server]\ntype = \"caldav\"\nurl = \"%2\"\n"
+                                 "username = \"%3\"\npassword = \"%4\"\n\n"
+                                 "[storage folder]\ntype = \"filesystem\"\npath = \"%5\"\n"
+                                 "fileext = \".ics\"\n")
+                      .arg(Home, FCalendar.toString(), User, Password, Vdir)
+                      .toUtf8());
+    WriteTestFile(Home + QStringLiteral("/khal.conf"),
+                  QStringLiteral("[calendars]\n[[notes]]\npath = %1\n\n"
+                                 "[locale]\ntimeformat = %H:%M\ndateformat = %Y-%m-%d\n"
+                                 "longdateformat = %Y-%m-%d\n"
+                                 "datetimeformat = %Y-%m-%d %H:%M\n"
+                                 "longdatetimeformat = %Y-%m-%d %H:%M\n"
+                                 "local_timezone = Asia/Shanghai\n"
+                                 "default_timezone = Asia/Shanghai\n"
+                                 "[default]\ndefault_calendar = notes\n")
+                      .arg(Vdir)
+                      .toUtf8());
     auto run = [&](const QString& Program, const QStringList& Args, QString* Out) {
         QProcess P;
         QProcessEnvironment Env = QProcessEnvironment::systemEnvironment();
