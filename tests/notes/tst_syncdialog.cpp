@@ -13,6 +13,7 @@
 #include "UGlassButton.h"
 #include "UNoteBook.h"
 #include "UNoteHis.h"
+#include "UReportView.h"
 #include "URoundEdit.h"
 #include "USync.h"
 #include "USyncDialog.h"
@@ -416,6 +417,11 @@ void TestSyncDialog::screenshots() {
         FHistory->show();
         QVERIFY(QTest::qWaitForWindowExposed(FHistory));
         QCOMPARE(FHistory->lblSync->palette().color(QPalette::WindowText), QColor(Qt::white));
+        // The list's header is light to its right end, past its last column.
+        const QImage Shot = FHistory->grab().toImage();
+        const QRect List = FHistory->alvNotes->geometry();
+        const QRgb End = Shot.pixel(List.right() - 4, List.top() + 10);
+        QVERIFY2(qGray(End) > 200, qPrintable(QString::number(qGray(End))));
         saveShot(FHistory, QStringLiteral("history-") + Theme);
         delete FHistory.data();
         FlushDeletes();
