@@ -5,7 +5,8 @@
 // days inside a holiday period included. Sources: the data sets of the npm
 // packages holiday-calendar 1.3.3 (MIT, Copyright (c) 2025 holiday-calendar)
 // and chinese-days 1.5.7 (MIT, Copyright (c) 2024 Yawei sun), compared day by
-// day; where they disagree the notice decides:
+// day; where they disagree, or both leave out a weekend day that the notice
+// joins to a holiday (与周末连休), the notice decides:
 //   2004-01-02 neither 休 nor 班 (the notice: 元旦: 1月1日放假1天)
 //   2004-01-03 neither 休 nor 班 (the notice: 元旦: 1月1日放假1天)
 //   2004-04-25 neither 休 nor 班 (the notice: 劳动节: 5月8日、9日上班)
@@ -24,21 +25,33 @@
 //   2011-06-05 休 端午节 (the notice: 端午节: 6月4日至6日放假)
 //   2011-12-31 班 元旦 (the notice: 2012年元旦: 1月1日至3日放假, 12月31日上班)
 //   2012-06-23 休 端午节 (the notice: 端午节: 6月22日至24日放假)
+//   2014-05-31 休 端午节 (the notice: 端午节: 6月2日放假, 与周末连休)
+//   2014-06-01 休 端午节 (the notice: 端午节: 6月2日放假, 与周末连休)
+//   2014-09-06 休 中秋节 (the notice: 中秋节: 9月8日放假, 与周末连休)
+//   2014-09-07 休 中秋节 (the notice: 中秋节: 9月8日放假, 与周末连休)
 //   2015-01-04 班 元旦 (the notice: 元旦: 1月1日至3日放假, 1月4日上班)
-//   2015-05-02 休 劳动节 (the notice: 劳动节: 5月1日至3日放假)
-//   2015-05-03 休 劳动节 (the notice: 劳动节: 5月1日至3日放假)
+//   2015-05-02 休 劳动节 (the notice: 劳动节: 5月1日放假, 与周末连休)
+//   2015-05-03 休 劳动节 (the notice: 劳动节: 5月1日放假, 与周末连休)
 //   2015-06-21 休 端午节 (the notice: 端午节: 6月20日至22日放假)
 //   2015-09-05 休 抗战胜利纪念日 (the notice: 9月3日至5日放假, 9月6日上班)
-//   2016-01-02 休 元旦 (the notice: 元旦: 1月1日至3日放假)
-//   2016-01-03 休 元旦 (the notice: 元旦: 1月1日至3日放假)
-//   2016-04-02 休 清明节 (the notice: 清明节: 4月2日至4日放假)
-//   2016-04-03 休 清明节 (the notice: 清明节: 4月2日至4日放假)
+//   2016-01-02 休 元旦 (the notice: 元旦: 1月1日放假, 与周末连休)
+//   2016-01-03 休 元旦 (the notice: 元旦: 1月1日放假, 与周末连休)
+//   2016-04-02 休 清明节 (the notice: 清明节: 4月4日放假, 与周末连休)
+//   2016-04-03 休 清明节 (the notice: 清明节: 4月4日放假, 与周末连休)
 //   2016-04-30 休 劳动节 (the notice: 劳动节: 4月30日至5月2日放假)
-//   2018-06-16 休 端午节 (the notice: 端午节: 6月16日至18日放假)
-//   2018-06-17 休 端午节 (the notice: 端午节: 6月16日至18日放假)
-//   2018-09-22 休 中秋节 (the notice: 中秋节: 9月22日至24日放假)
-//   2018-09-23 休 中秋节 (the notice: 中秋节: 9月22日至24日放假)
+//   2017-04-29 休 劳动节 (the notice: 劳动节: 5月1日放假, 与周末连休)
+//   2017-04-30 休 劳动节 (the notice: 劳动节: 5月1日放假, 与周末连休)
+//   2017-12-30 休 元旦 (the notice: 2018年元旦: 1月1日放假, 与周末连休)
+//   2017-12-31 休 元旦 (the notice: 2018年元旦: 1月1日放假, 与周末连休)
+//   2018-06-16 休 端午节 (the notice: 端午节: 6月18日放假, 与周末连休)
+//   2018-06-17 休 端午节 (the notice: 端午节: 6月18日放假, 与周末连休)
+//   2018-09-22 休 中秋节 (the notice: 中秋节: 9月24日放假, 与周末连休)
+//   2018-09-23 休 中秋节 (the notice: 中秋节: 9月24日放假, 与周末连休)
 //   2020-02-02 休 春节 (the notice: 春节假期延长至2月2日)
+//   2023-12-30 休 元旦 (the notice: 2024年元旦: 1月1日放假, 与周末连休)
+//   2023-12-31 休 元旦 (the notice: 2024年元旦: 1月1日放假, 与周末连休)
+//   2024-06-08 休 端午节 (the notice: 端午节: 6月10日放假, 与周末连休)
+//   2024-06-09 休 端午节 (the notice: 端午节: 6月10日放假, 与周末连休)
 // Regenerate as the script's opening comment says.
 #include "UHolidays.h"
 
@@ -408,7 +421,11 @@ const HolidayDay Days[] = {
     {2014, 5, 2, OfficialMark::Off, "劳动节"},
     {2014, 5, 3, OfficialMark::Off, "劳动节"},
     {2014, 5, 4, OfficialMark::Work, "劳动节"},
+    {2014, 5, 31, OfficialMark::Off, "端午节"},
+    {2014, 6, 1, OfficialMark::Off, "端午节"},
     {2014, 6, 2, OfficialMark::Off, "端午节"},
+    {2014, 9, 6, OfficialMark::Off, "中秋节"},
+    {2014, 9, 7, OfficialMark::Off, "中秋节"},
     {2014, 9, 8, OfficialMark::Off, "中秋节"},
     {2014, 9, 28, OfficialMark::Work, "国庆节"},
     {2014, 10, 1, OfficialMark::Off, "国庆节"},
@@ -506,6 +523,8 @@ const HolidayDay Days[] = {
     {2017, 4, 2, OfficialMark::Off, "清明节"},
     {2017, 4, 3, OfficialMark::Off, "清明节"},
     {2017, 4, 4, OfficialMark::Off, "清明节"},
+    {2017, 4, 29, OfficialMark::Off, "劳动节"},
+    {2017, 4, 30, OfficialMark::Off, "劳动节"},
     {2017, 5, 1, OfficialMark::Off, "劳动节"},
     {2017, 5, 27, OfficialMark::Work, "端午节"},
     {2017, 5, 28, OfficialMark::Off, "端午节"},
@@ -520,6 +539,8 @@ const HolidayDay Days[] = {
     {2017, 10, 6, OfficialMark::Off, "国庆节、中秋节"},
     {2017, 10, 7, OfficialMark::Off, "国庆节、中秋节"},
     {2017, 10, 8, OfficialMark::Off, "国庆节、中秋节"},
+    {2017, 12, 30, OfficialMark::Off, "元旦"},
+    {2017, 12, 31, OfficialMark::Off, "元旦"},
     // 2018
     {2018, 1, 1, OfficialMark::Off, "元旦"},
     {2018, 2, 11, OfficialMark::Work, "春节"},
@@ -742,6 +763,8 @@ const HolidayDay Days[] = {
     {2023, 10, 6, OfficialMark::Off, "中秋节、国庆节"},
     {2023, 10, 7, OfficialMark::Work, "中秋节、国庆节"},
     {2023, 10, 8, OfficialMark::Work, "中秋节、国庆节"},
+    {2023, 12, 30, OfficialMark::Off, "元旦"},
+    {2023, 12, 31, OfficialMark::Off, "元旦"},
     // 2024
     {2024, 1, 1, OfficialMark::Off, "元旦"},
     {2024, 2, 4, OfficialMark::Work, "春节"},
@@ -765,6 +788,8 @@ const HolidayDay Days[] = {
     {2024, 5, 4, OfficialMark::Off, "劳动节"},
     {2024, 5, 5, OfficialMark::Off, "劳动节"},
     {2024, 5, 11, OfficialMark::Work, "劳动节"},
+    {2024, 6, 8, OfficialMark::Off, "端午节"},
+    {2024, 6, 9, OfficialMark::Off, "端午节"},
     {2024, 6, 10, OfficialMark::Off, "端午节"},
     {2024, 9, 14, OfficialMark::Work, "中秋节"},
     {2024, 9, 15, OfficialMark::Off, "中秋节"},

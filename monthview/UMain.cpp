@@ -3,6 +3,7 @@
 #include "UAbout.h"
 #include "UApplication.h"
 #include "UCalendar.h"
+#include "UCheckBox.h"
 #include "UClock.h"
 #include "UClockLabel.h"
 #include "UDayCell.h"
@@ -21,6 +22,7 @@
 #include "USettings.h"
 #include "USettingsFile.h"
 #include "USpinner.h"
+#include "USyncService.h"
 #include "UWeatherPanel.h"
 
 #include <QAction>
@@ -192,6 +194,7 @@ TfrmManyYear::TfrmManyYear(const QString& DataDir, QWidget* Parent)
         });
 
     FormCreate();
+    createSync();
 
     // At the centre of the screen when first shown.
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
@@ -515,6 +518,39 @@ void TfrmManyYear::notesChanged() {
     emit NotesSaved();
 }
 
+void TfrmManyYear::createSync() {
+    FSync = new TSyncService(NotesFile(), this);
+    FSyncNotice = [this](const QString& Summary, const QString& Body) {
+        QPointer<QSystemTrayIcon> tray(tiTray);
+        SendDesktopNotification(Summary, Body, [tray](const QString& S, const QString& B) {
+            if (tray && tray->isVisible())
+                tray->showMessage(S, B, QSystemTrayIcon::Information, 10000);
+        });
+    };
+    // Every save of the program's is synced a few seconds later; changes
+    // from elsewhere are seen by the tick.
+    connect(this, &TfrmManyYear::NotesSaved, FSync, &TSyncService::NotesSaved);
+    connect(FSync, &TSyncService::notesChanged, this, &TfrmManyYear::notesSynced);
+    connect(FSync, &TSyncService::statusChanged, this, [this] {
+        if (tiTray)
+            tiTray->setToolTip(TrayToolTip());
+    });
+    connect(FSync, &TSyncService::notices, this, [this](const QStringList& Lines) {
+        if (FSyncNotice)
+            FSyncNotice(QStringLiteral("便签同步"), Lines.join(QLatin1Char('\n')));
+    });
+    // The first run a few seconds after the start, when the window is up.
+    FSync->Start();
+}
+
+void TfrmManyYear::notesSynced() {
+    FillMonthPage(rsYear->Value(), rsMonth->Value());
+    if (frmNoteList)
+        frmNoteList->RefreshNotes(NotesFile());
+    if (frmNoteHis)
+        (void)frmNoteHis->LoadNotes(frmNoteHis->advCheckToday->isChecked());
+}
+
 void TfrmManyYear::PutOffShownReminders() {
     QList<TNoteAlarm> alarms;
     for (const TDueAlarm& d : FShownDue)
@@ -657,6 +693,8 @@ QString TfrmManyYear::TrayToolTip() const {
     }
     if (!lblHolday->text().isEmpty())
         lines << lblHolday->text();
+    if (FSync && FSync->IsSetUp())
+        lines << FSync->StatusText();
     return lines.join(QLatin1Char('\n'));
 }
 
@@ -777,7 +815,7 @@ void TfrmManyYear::N6Click() {
 
 void TfrmManyYear::N7Click() {
     if (!frmNoteHis) {
-        frmNoteHis = new TfrmNoteHis(NotesFile(), &FNoteBook);
+        frmNoteHis = new TfrmNoteHis(NotesFile(), &FNoteBook, nullptr, FSync);
         // A note's day opens in the editor as a double click on the month
         // page opens it, with the note window and the marks kept up to date.
         frmNoteHis->OpenDayEditor = [this](const QDate& Day) { OpenNoteEditor(Day); };
@@ -841,6 +879,10 @@ void TfrmManyYear::SetReminderSender(TReminderNotice::Sender Send) {
 void TfrmManyYear::tNoteAlarmTimer() {
     const QDateTime now = Clock::Now();
     CheckToday();
+    // The sync looks at the notes file and at the clock (it does nothing
+    // while it is not set up, and never waits on the server here).
+    if (FSync)
+        FSync->Tick();
     // The minutes since the last look are looked at now; with reminders off
     // or no notes file they pass unreminded, as before.
     const QDateTime since = FWatchFrom;

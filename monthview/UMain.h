@@ -7,8 +7,8 @@
 #include "UDayCell.h"
 #include "UDayGrid.h"
 #include "UHolidays.h"
-#include "UNoteBook.h"
 #include "UNoteAlarms.h"
+#include "UNoteBook.h"
 #include "UPaths.h"
 #include "UReminderNotice.h"
 #include "UWindowShaker.h"
@@ -22,6 +22,7 @@
 #include <QSystemTrayIcon>
 #include <QWidget>
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 class QAction;
@@ -32,6 +33,7 @@ class TGradientPanel;
 class TMenuButton;
 class TPopupMenu;
 class TSpinner;
+class TSyncService;
 
 class TfrmManyYear : public QWidget {
     Q_OBJECT
@@ -171,6 +173,14 @@ public:
     const QList<TDueAlarm>& ShownDue() const { return FShownDue; }
     // Where due reminders are announced on the desktop (tests replace it).
     void SetReminderSender(TReminderNotice::Sender Send);
+    // The sync with a CalDAV server: started with the window, off until the
+    // user sets it up; the reminder tick drives it.
+    TSyncService* SyncService() const { return FSync; }
+    // Where what a sync has to tell (a note changed on both sides, …) is
+    // announced: the desktop's notifications, or the tray's message balloon
+    // (tests replace it).
+    using NoticeSender = std::function<void(const QString& Summary, const QString& Body)>;
+    void SetSyncNoticeSender(NoticeSender Send) { FSyncNotice = std::move(Send); }
 
     // Month page state.
     int32_t FTodayYear = 0;
@@ -216,6 +226,10 @@ private:
     void createControls();
     // After a save: the marks, the open history, and whoever listens.
     void notesChanged();
+    // After a sync changed the notes file: the marks, the note window and
+    // the open history show it (it is no save to sync again).
+    void notesSynced();
+    void createSync();
     void createMenu();
 
     QString FDataDir;
@@ -249,6 +263,8 @@ private:
     TDayGrid::Decor cellDecor(const DayCell& Cell) const;
     THolidayTable FHolidays;
     QString FHolidayProblems;
+    TSyncService* FSync = nullptr;
+    NoticeSender FSyncNotice;
     void advDaysSelectionChanged(int Col, int Row);
     // The date of a cell of the page, or an invalid date for an empty cell.
     QDate cellDate(int Col, int Row) const;

@@ -13,6 +13,8 @@
 #include "UProgramPalette.h"
 #include "UReportView.h"
 #include "URoundEdit.h"
+#include "USyncDialog.h"
+#include "USyncService.h"
 
 #include <QDir>
 #include <QFileDialog>
@@ -49,13 +51,23 @@ QString defaultExportPath() {
 
 } // namespace
 
-TfrmNoteHis::TfrmNoteHis(const QString& NotesPath, TNoteBookReader* Reader, QWidget* Parent)
+TfrmNoteHis::TfrmNoteHis(const QString& NotesPath, TNoteBookReader* Reader, QWidget* Parent,
+                         TSyncService* Sync)
     : QDialog(Parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                           Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
-      FNotesPath(NotesPath), FReader(Reader) {
+      FNotesPath(NotesPath), FReader(Reader), FSync(Sync) {
     if (!FReader) {
         FOwnReader = std::make_unique<TNoteBookReader>();
         FReader = FOwnReader.get();
+    }
+    if (!FSync) {
+        FSync = new TSyncService(NotesPath, this);
+        // What its sync brings shows at once; elsewhere the program's own
+        // service tells the windows.
+        connect(FSync, &TSyncService::notesChanged, this, [this] {
+            (void)LoadNotes(advCheckToday->isChecked());
+            emit notesChanged();
+        });
     }
     setObjectName(QStringLiteral("frmNoteHis"));
     setWindowTitle(QStringLiteral("便签历史记录"));
@@ -73,6 +85,12 @@ TfrmNoteHis::TfrmNoteHis(const QString& NotesPath, TNoteBookReader* Reader, QWid
     AskImportFile = [](QWidget* Parent, const QString& Caption, const QString& Suggested,
                        const QString& Filter) {
         return QFileDialog::getOpenFileName(Parent, Caption, Suggested, Filter);
+    };
+    OpenSyncSettings = [this] {
+        if (frmSyncSet)
+            return;
+        frmSyncSet = new TfrmSyncSet(FSync, this);
+        frmSyncSet->exec();
     };
     OpenDayEditor = [this](const QDate& Day) {
         if (frmNoteAdd)
@@ -148,24 +166,52 @@ TfrmNoteHis::TfrmNoteHis(const QString& NotesPath, TNoteBookReader* Reader, QWid
     SyncBarLayout = new QHBoxLayout(SyncBar);
     SyncBarLayout->setObjectName(QStringLiteral("SyncBarLayout"));
     SyncBarLayout->setContentsMargins(0, 0, 0, 0);
-    SyncBarLayout->setSpacing(6);
+    SyncBarLayout->setSpacing(4);
+    advSyncSet = new TGlassButton(QStringLiteral("同步设置…"), SyncBar);
+    advSyncSet->setObjectName(QStringLiteral("advSyncSet"));
+    advSyncSet->setFixedSize(64, 28);
+    advSyncSet->setToolTip(QStringLiteral("与 CalDAV 日历服务器同步便签"));
+    NoteDialogs::StyleButton(advSyncSet);
+    lblSync = new QLabel(SyncBar);
+    lblSync->setObjectName(QStringLiteral("lblSync"));
+    lblSync->setAttribute(Qt::WA_TranslucentBackground);
+    lblSync->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    {
+        // It stands on the dark lower half of the background.
+        QPalette Light = lblSync->palette();
+        Light.setColor(QPalette::WindowText, Qt::white);
+        lblSync->setPalette(Light);
+    }
+    advSyncNow = new TGlassButton(QStringLiteral("立即同步"), SyncBar);
+    advSyncNow->setObjectName(QStringLiteral("advSyncNow"));
+    advSyncNow->setFixedSize(54, 28);
+    NoteDialogs::StyleButton(advSyncNow);
+    SyncBarLayout->addWidget(advSyncSet);
+    SyncBarLayout->addWidget(lblSync, 1);
+    SyncBarLayout->addWidget(advSyncNow);
 
     advClose = new TGlassButton(QStringLiteral("退   出"), Background);
     advClose->setObjectName(QStringLiteral("advClose"));
     advClose->setGeometry(ClientWidth - 8 - 81, StripTop, 81, 28);
     NoteDialogs::StyleButton(advClose);
 
-    // Tab order: search, list, close, check box, export, import.
+    // Tab order: search, list, close, check box, export, import, the sync's
+    // settings and 立即同步.
     setTabOrder(edSearch, alvNotes);
     setTabOrder(alvNotes, advClose);
     setTabOrder(advClose, advCheckToday);
     setTabOrder(advCheckToday, advExport);
     setTabOrder(advExport, advImport);
+    setTabOrder(advImport, advSyncSet);
+    setTabOrder(advSyncSet, advSyncNow);
 
     connect(advCheckToday, &QAbstractButton::clicked, this, &TfrmNoteHis::advCheckTodayClick);
     connect(advClose, &QAbstractButton::clicked, this, &TfrmNoteHis::advCloseClick);
     connect(advExport, &QAbstractButton::clicked, this, &TfrmNoteHis::advExportClick);
     connect(advImport, &QAbstractButton::clicked, this, &TfrmNoteHis::advImportClick);
+    connect(advSyncSet, &QAbstractButton::clicked, this, &TfrmNoteHis::advSyncSetClick);
+    connect(advSyncNow, &QAbstractButton::clicked, this, &TfrmNoteHis::advSyncNowClick);
+    connect(FSync, &TSyncService::statusChanged, this, &TfrmNoteHis::showSyncStatus);
     connect(edSearch, &QLineEdit::textChanged, this, &TfrmNoteHis::edSearchChange);
     connect(alvNotes, &QAbstractItemView::activated, this, &TfrmNoteHis::alvNotesDblClick);
     connect(FModel, &QAbstractItemModel::layoutChanged, this, [this] {
@@ -174,6 +220,7 @@ TfrmNoteHis::TfrmNoteHis(const QString& NotesPath, TNoteBookReader* Reader, QWid
             alvNotes->scrollTo(Current);
     });
 
+    showSyncStatus();
     FormCreate();
 }
 
@@ -308,6 +355,43 @@ void TfrmNoteHis::advImportClick() {
     Box.exec();
 }
 
+void TfrmNoteHis::advSyncSetClick() {
+    if (OpenSyncSettings)
+        OpenSyncSettings();
+}
+
+void TfrmNoteHis::advSyncNowClick() {
+    if (!FSync->IsSetUp()) {
+        // Nothing to sync with yet: the settings first.
+        advSyncSetClick();
+        return;
+    }
+    (void)FSync->SyncNow();
+}
+
+void TfrmNoteHis::showSyncStatus() {
+    // Two short lines: what it is ("最后同步：") above, the time or the
+    // reason below, cut to the room there is; the whole text, with what the
+    // last sync had to tell, in the tooltip.
+    const QString Status = FSync->StatusText();
+    const qsizetype Colon = Status.indexOf(QStringLiteral("："));
+    const int Room = qMax(20, lblSync->width());
+    const QFontMetrics Metrics(lblSync->font());
+    QString Shown;
+    if (Colon < 0) {
+        Shown = Metrics.elidedText(Status, Qt::ElideRight, Room);
+    } else {
+        Shown = Status.left(Colon + 1) + u'\n' +
+                Metrics.elidedText(Status.mid(Colon + 1), Qt::ElideRight, Room);
+    }
+    lblSync->setText(Shown);
+    QStringList Tip{Status};
+    if (FSync->IsSetUp() && !FSync->IsRunning())
+        Tip += FSync->State().LastNotices;
+    lblSync->setToolTip(Tip.join(u'\n'));
+    advSyncNow->setEnabled(FSync->IsSetUp() && !FSync->IsRunning());
+}
+
 void TfrmNoteHis::showCount() {
     const int Shown = FModel->rowCount();
     const int Scope = FModel->ScopeCount();
@@ -353,6 +437,9 @@ void TfrmNoteHis::showEvent(QShowEvent* Event) {
     if (Event->spontaneous())
         return;
     NoteDialogs::CentreOverMainForm(this);
+    // The status is cut to the room its label got.
+    SyncBarLayout->activate();
+    showSyncStatus();
     // A history that finds things: the user can type at once.
     edSearch->setFocus();
 }

@@ -30,6 +30,7 @@ class TNoteBookReader;
 class TNoteHistoryModel;
 class TReportView;
 class TRoundEdit;
+class TSyncService;
 
 class TfrmNoteHis : public QDialog {
     Q_OBJECT
@@ -39,8 +40,11 @@ public:
     // itself when it closes, by any means, and then empties frmNoteHis; it
     // centres itself over the main window when shown. Reader, when given,
     // is the notes file's reader to share and must outlive the dialog.
+    // Sync, when given, is the program's sync service (it must outlive the
+    // dialog); a history without one keeps one of its own, which syncs only
+    // when asked.
     explicit TfrmNoteHis(const QString& NotesPath, TNoteBookReader* Reader = nullptr,
-                         QWidget* Parent = nullptr);
+                         QWidget* Parent = nullptr, TSyncService* Sync = nullptr);
     ~TfrmNoteHis() override;
 
     // Reads the notes file again: the list shows the notes of the scope
@@ -58,9 +62,17 @@ public:
     void advImportClick();
     // A double click (or Enter) on a row: its note's day in the note editor.
     void alvNotesDblClick(const QModelIndex& Index);
+    // 同步设置…: the sync settings dialog, modal.
+    void advSyncSetClick();
+    // 立即同步.
+    void advSyncNowClick();
 
     QString NotesPath() const { return FNotesPath; }
     TNoteHistoryModel* Model() const { return FModel; }
+    TSyncService* Sync() const { return FSync; }
+    // Opens the sync settings dialog and returns when it has closed; tests
+    // replace it to work the dialog without a nested loop.
+    std::function<void()> OpenSyncSettings;
 
     // Asks for a file: Parent, caption, the suggested path, the filter; the
     // path chosen, or empty when the user cancelled. QFileDialog's by
@@ -84,10 +96,13 @@ public:
     TCheckBox* advCheckToday = nullptr;
     TGlassButton* advExport = nullptr;
     TGlassButton* advImport = nullptr;
-    // The place in the bottom strip, between 导入… and 退出, kept for the
-    // sync's controls (its settings button and its state); empty until then.
+    // The sync's place in the bottom strip, between 导入… and 退出: its
+    // settings button, how the last sync went, and 立即同步.
     QWidget* SyncBar = nullptr;
     QHBoxLayout* SyncBarLayout = nullptr;
+    TGlassButton* advSyncSet = nullptr;
+    QLabel* lblSync = nullptr;
+    TGlassButton* advSyncNow = nullptr;
     TGlassButton* advClose = nullptr;
     XmlDocument XMLDoc;
 
@@ -103,6 +118,7 @@ protected:
 
 private:
     void showCount();
+    void showSyncStatus();
     // The note selected in the list (an index into the model's book), or -1;
     // and selecting one again after the list was made anew.
     int selectedNote() const;
@@ -112,6 +128,7 @@ private:
     std::unique_ptr<TNoteBookReader> FOwnReader;
     TNoteBookReader* FReader = nullptr;
     TNoteHistoryModel* FModel = nullptr;
+    TSyncService* FSync = nullptr;
 };
 
 // The one history dialog, or nullptr while none exists.

@@ -188,9 +188,8 @@ public:
             // out before it got one, coming back) takes this one.
             if (!E)
                 E = find([&](const FileNote& N) {
-                    return N.Reads(Edit.After) &&
-                           (!N.Field[0].HasAttributes() ||
-                            N.Field[0].Attribute(UidAttribute()).isEmpty());
+                    return N.Reads(Edit.After) && (!N.Field[0].HasAttributes() ||
+                                                   N.Field[0].Attribute(UidAttribute()).isEmpty());
                 });
             if (E) {
                 write(*E, Edit.After, 0, 4);
@@ -349,6 +348,8 @@ private:
 
 const QString Unchanged = QStringLiteral("便签文件未作改动。");
 
+std::function<void(QByteArray&)> BytesHook;
+
 } // namespace
 
 qsizetype NoteTextLimit() {
@@ -442,7 +443,9 @@ StoreResult editNotes(const QString& Path, const QList<NoteEdit>& Edits,
         // own loader, as exactly this document: the same tree node for node
         // (so every reader sees the same notes), and the same notes on each
         // day that changed.
-        const QByteArray Bytes = Document.ToBytes();
+        QByteArray Bytes = Document.ToBytes();
+        if (BytesHook)
+            BytesHook(Bytes);
         XmlDocument Check;
         try {
             Check.LoadFromBytes(Bytes, Path);
@@ -470,6 +473,10 @@ StoreResult EditDay(const QString& Path, const QDate& Day, const QList<NoteEdit>
         if (!Edit.Day.isValid())
             Edit.Day = Day;
     return editNotes(Path, Dated, EnsureDayNode ? QStringList{DayNodeName(Day)} : QStringList());
+}
+
+void NoteStoreTesting::SetBytesHook(std::function<void(QByteArray&)> Hook) {
+    BytesHook = std::move(Hook);
 }
 
 StoreResult EditNotes(const QString& Path, const QList<NoteEdit>& Edits) {

@@ -25,10 +25,12 @@
 #include "UNoteRepeat.h"
 #include "UStoreResult.h"
 
+#include <QByteArray>
 #include <QDate>
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 class XmlDocument;
 
@@ -116,3 +118,10 @@ StoreResult SaveNotes(const QString& Path, const QDate& Day, const QList<NoteRow
 
 // The editor's delete of a row read from the file as Loaded.
 StoreResult DeleteNote(const QString& Path, const QDate& Day, const QStringList& Loaded);
+
+namespace NoteStoreTesting {
+// Called with the bytes a save is about to write, before they are read back
+// and checked: lets tests spoil them as a faulty writer would, to see that
+// the check keeps them off the disk. An empty function removes the hook.
+void SetBytesHook(std::function<void(QByteArray&)> Hook);
+} // namespace NoteStoreTesting

@@ -145,15 +145,16 @@ TNoteAlarms BookAlarms(const TNoteBook& Book, const QDate& Today) {
                 position += ownSlot ? 1 : 0;
                 continue;
             }
-            TNoteAlarm alarm{note.Title(), note.Time(), note.Content(), note.Extras.LeadMinutes,
-                             {}};
+            TNoteAlarm alarm{
+                note.Title(), note.Time(), note.Content(), note.Extras.LeadMinutes, {}};
+            alarm.Uid = note.Extras.Uid;
             // A repeat's day: its time of day on that day.
             if (note.Day != day) {
                 const QTime at = note.TimeOfDay();
                 if (!at.isValid())
                     continue;
-                alarm.Time = QString::asprintf("%04d-%02d-%02d %02d:%02d", day.year(),
-                                               day.month(), day.day(), at.hour(), at.minute());
+                alarm.Time = QString::asprintf("%04d-%02d-%02d %02d:%02d", day.year(), day.month(),
+                                               day.day(), at.hour(), at.minute());
             }
             if (ownSlot) {
                 if (position >= alarms.size())

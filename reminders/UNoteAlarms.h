@@ -21,6 +21,8 @@ struct TNoteAlarm {
     int LeadMinutes = 0;
     // Where set, the minute it reminds instead (a reminder put off).
     QDateTime PutOffTo;
+    // The note's identity (its 标识) where it has one, else empty.
+    QString Uid;
     // The minute it reminds: Time less the lead, or the minute it was put
     // off to; invalid for a time text that names no minute.
     QDateTime FireAt() const;

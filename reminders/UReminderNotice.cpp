@@ -1,5 +1,7 @@
 #include "UReminderNotice.h"
 
+#include "UClock.h"
+
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
@@ -10,8 +12,15 @@ TReminderNotice::TReminderNotice(Sender Send) : FSend(std::move(Send)) {}
 
 namespace {
 QString keyOf(const TNoteAlarm& Alarm) {
-    // A reminder put off is told again at its new minute.
-    QString key = Alarm.Time + QChar(u'\n') + Alarm.Title;
+    // Two notes of the same title and minute are two reminders: a note is
+    // known by its identity, or, without one, by its title and content. A
+    // repeating note has one identity for all its days; its time text tells
+    // the days apart. A reminder put off is told again at its new minute.
+    QString key = Alarm.Time + QChar(u'\n');
+    if (!Alarm.Uid.isEmpty())
+        key += QStringLiteral("uid:") + Alarm.Uid;
+    else
+        key += Alarm.Title + QChar(u'\n') + Alarm.Content;
     if (Alarm.PutOffTo.isValid())
         key += QChar(u'\n') + Alarm.PutOffTo.toString(Qt::ISODate);
     return key;
@@ -27,7 +36,19 @@ bool TReminderNotice::NotifyOnce(const TNoteAlarm& Alarm, bool Late) {
     if (FAnnounced.contains(key)) {
         return false;
     }
-    FAnnounced.insert(key);
+    // Once a day, the reminders of earlier days are let go.
+    const QDate today = Clock::Now().date();
+    if (FForgotBefore != today) {
+        FForgotBefore = today;
+        for (auto it = FAnnounced.begin(); it != FAnnounced.end();) {
+            if (it.value() < today)
+                it = FAnnounced.erase(it);
+            else
+                ++it;
+        }
+    }
+    const QDateTime fire = Alarm.FireAt();
+    FAnnounced.insert(key, fire.isValid() ? fire.date() : today);
     if (FSendReminder)
         FSendReminder(Alarm, Summary(Alarm), Body(Alarm, Late));
     else if (FSend)

@@ -24,12 +24,17 @@ public:
         std::function<void(const TNoteAlarm& Alarm, const QString& Summary, const QString& Body)>;
     void SetReminderSender(ReminderSender Send) { FSendReminder = std::move(Send); }
 
-    // Sends the notification for Alarm unless this reminder (its title and
-    // time) has been announced before. Returns whether it sent one. Late
-    // says that its minute had passed before it could be told.
+    // Sends the notification for Alarm unless this reminder has been
+    // announced before: the same note (by its identity where it has one,
+    // else by its title and content) at the same time. Returns whether it
+    // sent one. Late says that its minute had passed before it could be
+    // told. The reminders of days before today are forgotten, as they can
+    // never come due again.
     bool NotifyOnce(const TNoteAlarm& Alarm, bool Late = false);
     // Whether this reminder was told already.
     bool Announced(const TNoteAlarm& Alarm) const;
+    // How many reminders are remembered as told.
+    qsizetype RememberedCount() const { return FAnnounced.size(); }
 
     // Sends a notification that is not a reminder (the notes file cannot be
     // read, say).
@@ -43,7 +48,9 @@ public:
 private:
     Sender FSend;
     ReminderSender FSendReminder;
-    QSet<QString> FAnnounced;
+    // The reminders told, each with the day of its minute.
+    QHash<QString, QDate> FAnnounced;
+    QDate FForgotBefore;
 };
 
 // The key of the notification action that puts a reminder off, and its text.

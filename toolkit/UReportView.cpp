@@ -24,6 +24,7 @@ void TReportView::ApplyReportLook(QTreeView* View) {
     // its light ground, whatever the desktop's theme.
     View->setStyleSheet(QStringLiteral(
         "QTreeView { color: black; }"
+        " QHeaderView { background: #F4F7FA; }"
         " QHeaderView::section { background: #F4F7FA; color: black; border: none;"
         " border-right: 1px solid #C5CED8; border-bottom: 1px solid #C5CED8; padding: 2px 4px; }"
         " QScrollBar:vertical { background: #EEF2F5; width: 14px; margin: 0; }"

@@ -20,6 +20,9 @@
 #include "vorncal_sync.h"
 
 #include <QStringList>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 #endif
 
 namespace {
@@ -40,6 +43,14 @@ std::chrono::year_month_day LocalToday() {
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
 #ifdef VORN_WITH_NOTES
+#if defined(__GLIBC__)
+    // A change of the notes file builds its document twice (the load and the
+    // read-back check), tens of thousands of small nodes each, and frees
+    // them again; glibc's fast bins then spend about a third of the run
+    // merging freed chunks. Without them a change costs that much less.
+    if (!args.empty() && (args[0] == "notes" || args[0] == "export" || args[0] == "import"))
+        mallopt(M_MXFAST, 0);
+#endif
     if (!args.empty() && args[0] == "notes") {
         QStringList notesArgs;
         for (int i = 2; i < argc; ++i)

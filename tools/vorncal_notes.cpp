@@ -148,10 +148,10 @@ int ListNotes(const QStringList& Args, QTextStream& Out, QTextStream& Err) {
         if (Target) {
             if (I + 1 >= Args.size())
                 return BadArguments(Err, QStringLiteral("notes"),
-                                    Arg + QStringLiteral(" needs a value"));
+                                    Arg + QStringLiteral(" 后面缺少值"));
             if (Target->has_value())
                 return BadArguments(Err, QStringLiteral("notes"),
-                                    Arg + QStringLiteral(" given twice"));
+                                    Arg + QStringLiteral(" 给出了两次"));
             *Target = Args.at(++I);
         } else if (!OptionsDone && Arg == QLatin1String("--today")) {
             TodayOnly = true;
@@ -162,20 +162,19 @@ int ListNotes(const QStringList& Args, QTextStream& Out, QTextStream& Err) {
         } else if (!OptionsDone && Arg == QLatin1String("--")) {
             OptionsDone = true;
         } else if (!OptionsDone && Arg.startsWith(QLatin1Char('-')) && Arg != QLatin1String("-")) {
-            return BadArguments(Err, QStringLiteral("notes"),
-                                QStringLiteral("unknown option ") + Arg);
+            return BadArguments(Err, QStringLiteral("notes"), QStringLiteral("未知选项 ") + Arg);
         } else if (File.isEmpty()) {
             File = Arg;
         } else {
             return BadArguments(Err, QStringLiteral("notes"),
-                                QStringLiteral("more than one FILE given"));
+                                QStringLiteral("只能给出一个文件 FILE"));
         }
     }
     if (File.isEmpty())
         File = Paths::NotesFile();
     if (int(TodayOnly) + int(Date.has_value()) + int(From.has_value() || To.has_value()) > 1)
         return BadArguments(Err, QStringLiteral("notes"),
-                            QStringLiteral("--today, --date and --from/--to exclude each other"));
+                            QStringLiteral("--today、--date 与 --from/--to 不能同时使用"));
     QDate Days[3];
     const std::optional<QString>* Texts[3] = {&Date, &From, &To};
     const char* Names[3] = {"--date", "--from", "--to"};
@@ -185,7 +184,7 @@ int ListNotes(const QStringList& Args, QTextStream& Out, QTextStream& Err) {
         const auto Parsed = ParseDate(**Texts[I]);
         if (!Parsed)
             return BadArguments(Err, QStringLiteral("notes"),
-                                QStringLiteral("%1 takes a date as YYYY-MM-DD, not %2")
+                                QStringLiteral("%1 需要 YYYY-MM-DD 格式的日期，而不是 %2")
                                     .arg(QLatin1String(Names[I]), **Texts[I]));
         Days[I] = *Parsed;
     }
@@ -194,10 +193,9 @@ int ListNotes(const QStringList& Args, QTextStream& Out, QTextStream& Err) {
     if (From || To) {
         if (!From || !To)
             return BadArguments(Err, QStringLiteral("notes"),
-                                QStringLiteral("--from and --to go together"));
+                                QStringLiteral("--from 与 --to 须同时给出"));
         if (Days[1] > Days[2])
-            return BadArguments(Err, QStringLiteral("notes"),
-                                QStringLiteral("--from is after --to"));
+            return BadArguments(Err, QStringLiteral("notes"), QStringLiteral("--from 晚于 --to"));
         return ListDays(File, Days[1], Days[2], true, Out, Err);
     }
 
@@ -286,37 +284,37 @@ int ChangeNote(const QString& Verb, const QStringList& Args, QTextStream& Out, Q
         if (!Target)
             return BadArguments(Err, Command,
                                 Arg.startsWith(QLatin1Char('-'))
-                                    ? QStringLiteral("unknown option ") + Arg
-                                    : QStringLiteral("unexpected argument ") + Arg);
+                                    ? QStringLiteral("未知选项 ") + Arg
+                                    : QStringLiteral("多余的参数 ") + Arg);
         if (I + 1 >= Args.size())
-            return BadArguments(Err, Command, Arg + QStringLiteral(" needs a value"));
+            return BadArguments(Err, Command, Arg + QStringLiteral(" 后面缺少值"));
         if (Target->has_value())
-            return BadArguments(Err, Command, Arg + QStringLiteral(" given twice"));
+            return BadArguments(Err, Command, Arg + QStringLiteral(" 给出了两次"));
         *Target = Args.at(++I);
     }
     if (!Title || Title->isEmpty())
-        return BadArguments(Err, Command, QStringLiteral("--title T is required (标题不能为空)"));
+        return BadArguments(Err, Command, QStringLiteral("缺少 --title T（标题不能为空）"));
     if (Title->size() > NoteTextLimit() || (Content && Content->size() > NoteTextLimit()))
         return BadArguments(Err, Command,
-                            QStringLiteral("the title or content is longer than %1 characters")
-                                .arg(NoteTextLimit()));
+                            QStringLiteral("标题或内容超过 %1 个字符").arg(NoteTextLimit()));
     QDate Day = Clock::Now().date();
     if (Date) {
         const auto Parsed = ParseDate(*Date);
         if (!Parsed)
-            return BadArguments(Err, Command,
-                                QStringLiteral("--date takes a date as YYYY-MM-DD, not ") + *Date);
+            return BadArguments(
+                Err, Command, QStringLiteral("--date 需要 YYYY-MM-DD 格式的日期，而不是 ") + *Date);
         Day = *Parsed;
     }
     NoteEdit Edit;
     Edit.After.Title = *Title;
     if (Adding) {
         if (!Time)
-            return BadArguments(Err, Command, QStringLiteral("--time HH:MM is required"));
+            return BadArguments(Err, Command, QStringLiteral("缺少 --time HH:MM（时间不能为空）"));
         const auto Parsed = ParseTime(*Time);
         if (!Parsed)
             return BadArguments(
-                Err, Command, QStringLiteral("--time takes a time of day as HH:MM, not ") + *Time);
+                Err, Command,
+                QStringLiteral("--time 需要 HH:MM 格式的时刻（00:00 至 23:59），而不是 ") + *Time);
         if (Repeat || Until || Lead) {
             NoteExtras Extras;
             // A new note gets an identity; one already there keeps its own.
@@ -325,30 +323,30 @@ int ChangeNote(const QString& Verb, const QStringList& Args, QTextStream& Out, Q
                 const auto Parsed = ParseRepeat(*Repeat);
                 if (!Parsed)
                     return BadArguments(Err, Command,
-                                        QStringLiteral("--repeat takes none, daily, weekly, "
-                                                       "monthly, yearly or lunar, not ") +
+                                        QStringLiteral("--repeat 只能是 none、daily、weekly、"
+                                                       "monthly、yearly 或 lunar，而不是 ") +
                                             *Repeat);
                 Extras.Repeat = *Parsed;
             }
             if (Until) {
                 const auto Parsed = ParseDate(*Until);
                 if (!Parsed)
-                    return BadArguments(Err, Command,
-                                        QStringLiteral("--until takes a date as YYYY-MM-DD, not ") +
-                                            *Until);
+                    return BadArguments(
+                        Err, Command,
+                        QStringLiteral("--until 需要 YYYY-MM-DD 格式的日期，而不是 ") + *Until);
                 if (Extras.Repeat == NoteRepeat::None)
-                    return BadArguments(Err, Command, QStringLiteral("--until needs --repeat"));
-                if (*Parsed < Day)
                     return BadArguments(Err, Command,
-                                        QStringLiteral("--until is before the note's day"));
+                                        QStringLiteral("--until 须与 --repeat 同时使用"));
+                if (*Parsed < Day)
+                    return BadArguments(Err, Command, QStringLiteral("--until 早于便签所在的日期"));
                 Extras.Until = *Parsed;
             }
             if (Lead) {
                 const auto Parsed = ParseLead(*Lead);
                 if (!Parsed)
-                    return BadArguments(Err, Command,
-                                        QStringLiteral("--lead takes 0, 5, 10, 30 or 1d, not ") +
-                                            *Lead);
+                    return BadArguments(
+                        Err, Command,
+                        QStringLiteral("--lead 只能是 0、5、10、30 或 1d，而不是 ") + *Lead);
                 Extras.LeadMinutes = *Parsed;
             }
             Edit.Extras = Extras;

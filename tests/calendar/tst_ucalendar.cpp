@@ -767,7 +767,26 @@ void TestCalendar::officialDays_data() {
     days("2026-09-25", 3, "休 中秋节");
     days("2026-10-01", 7, "休 国庆节");
     days("2026-10-10", 1, "班 国庆节");
+    // One day off joined to the weekend next to it (与周末连休): the weekend
+    // days are off with the holiday's name, as wall calendars mark them.
+    days("2014-05-31", 3, "休 端午节");
+    days("2014-09-06", 3, "休 中秋节");
+    days("2015-05-01", 3, "休 劳动节");
+    days("2016-01-01", 3, "休 元旦");
+    days("2016-04-02", 3, "休 清明节");
+    days("2017-04-29", 3, "休 劳动节");
+    days("2017-12-30", 3, "休 元旦");
+    days("2018-06-16", 3, "休 端午节");
+    days("2018-09-22", 3, "休 中秋节");
+    days("2019-04-05", 3, "休 清明节");
+    days("2019-06-07", 3, "休 端午节");
+    days("2019-09-13", 3, "休 中秋节");
+    days("2023-12-30", 3, "休 元旦");
+    days("2024-06-08", 3, "休 端午节");
     // Ordinary days: next to a holiday, before the table and after it.
+    days("2023-12-29", 1, "-");
+    days("2024-06-07", 1, "-");
+    days("2024-06-11", 1, "-");
     days("2024-02-09", 1, "-");
     days("2024-10-08", 1, "-");
     days("2026-10-08", 1, "-");

@@ -15,8 +15,8 @@
 
 #include <QAction>
 #include <QContextMenuEvent>
-#include <QMenu>
 #include <QLabel>
+#include <QMenu>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -69,6 +69,8 @@ private slots:
     void dueDuringItsMinute();
     void slotRules();
     void twoNotesAtTheSameTime();
+    void oneTitleTwiceAtTheSameTime_data();
+    void oneTitleTwiceAtTheSameTime();
     void neverDue_data();
     void neverDue();
     void changeBeforeItsMinute_data();
@@ -127,7 +129,7 @@ void TestReminders::cleanup() {
 void TestReminders::repeatsAndLeads_data() {
     // Today is Thursday 2026-12-10, the eleventh lunar month's 2nd.
     QTest::addColumn<QString>("days");
-    QTest::addColumn<QTime>("dueAt");     // invalid: never due today
+    QTest::addColumn<QTime>("dueAt");      // invalid: never due today
     QTest::addColumn<QString>("bodyTime"); // the time the notification names
     QTest::newRow("weekly from last Thursday")
         << DayXml("2026-12-03", "周会", "2026-12-03 09:00", "重复=\"每周\"") << QTime(9, 0)
@@ -301,6 +303,43 @@ void TestReminders::twoNotesAtTheSameTime() {
     QVERIFY2(entries.at(0).startsWith("2.【提醒】甲"), qPrintable(entries.at(0)));
     QVERIFY2(entries.at(3).startsWith("3.【提醒】乙"), qPrintable(entries.at(3)));
     QVERIFY2(entries.at(6).startsWith("1.买菜"), qPrintable(entries.at(6)));
+}
+
+// Two notes of one title due in the same minute are two reminders.
+void TestReminders::oneTitleTwiceAtTheSameTime_data() {
+    QTest::addColumn<QString>("day");
+    QTest::addColumn<QStringList>("notices");
+    const auto note = [](const char* Attributes, const char* Content) {
+        return QStringLiteral("<标题 %1>开会</标题><日期>2026-12-10 09:00</日期><提醒>是</提醒>"
+                              "<内容>%2</内容>")
+            .arg(QString::fromUtf8(Attributes), QString::fromUtf8(Content));
+    };
+    QTest::newRow("other contents") << note("", "三楼") + note("", "五楼")
+                                    << QStringList{"开会|便签提醒：2026-12-10 09:00\n三楼",
+                                                   "开会|便签提醒：2026-12-10 09:00\n五楼"};
+    QTest::newRow("one content, each note its own identity")
+        << note("标识=\"a1\"", "三楼") + note("标识=\"b2\"", "三楼")
+        << QStringList{"开会|便签提醒：2026-12-10 09:00\n三楼",
+                       "开会|便签提醒：2026-12-10 09:00\n三楼"};
+    QTest::newRow("identities and contents differ")
+        << note("标识=\"a1\"", "三楼") + note("标识=\"b2\"", "")
+        << QStringList{"开会|便签提醒：2026-12-10 09:00\n三楼", "开会|便签提醒：2026-12-10 09:00"};
+}
+
+void TestReminders::oneTitleTwiceAtTheSameTime() {
+    QFETCH(QString, day);
+    QFETCH(QStringList, notices);
+    QFile file(FMain->NotesFile());
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(NotesXmlOf("<Date2026-12-10>" + day + "</Date2026-12-10>"));
+    file.close();
+    QCOMPARE(TickAt(QTime(9, 0, 0)), 1);
+    for (QTime t(9, 0, 1); t < QTime(9, 1); t = t.addSecs(10)) {
+        Now.setTime(t);
+        Tick();
+    }
+    // Each told once during its minute, none lost to the other.
+    QCOMPARE(FNotices, notices);
 }
 
 void TestReminders::neverDue_data() {

@@ -231,10 +231,21 @@ void TestNoteHis::layout() {
         QCOMPARE(Button->text(), caption);
     if (auto* Label = qobject_cast<QLabel*>(W); Label && !caption.isEmpty())
         QCOMPARE(Label->text(), caption);
-    // The sync's place is kept empty, ready for its controls.
+    // The sync's place holds its settings button, its status and 立即同步,
+    // all within it.
     QVERIFY(FDialog->SyncBarLayout);
     QCOMPARE(FDialog->SyncBar->layout(), FDialog->SyncBarLayout);
-    QCOMPARE(FDialog->SyncBarLayout->count(), 0);
+    QCOMPARE(FDialog->SyncBarLayout->count(), 3);
+    QCOMPARE(FDialog->SyncBarLayout->itemAt(0)->widget(), FDialog->advSyncSet);
+    QCOMPARE(FDialog->SyncBarLayout->itemAt(1)->widget(), FDialog->lblSync);
+    QCOMPARE(FDialog->SyncBarLayout->itemAt(2)->widget(), FDialog->advSyncNow);
+    for (QWidget* Part :
+         {static_cast<QWidget*>(FDialog->advSyncSet), static_cast<QWidget*>(FDialog->lblSync),
+          static_cast<QWidget*>(FDialog->advSyncNow)})
+        QVERIFY(FDialog->SyncBar->rect().contains(Part->geometry()));
+    // Without an account: the sync is off, and says so.
+    QCOMPARE(FDialog->lblSync->text(), QStringLiteral("未设置同步"));
+    QVERIFY(!FDialog->advSyncNow->isEnabled());
 }
 
 void TestNoteHis::listIsForReadingOnly() {
@@ -284,7 +295,9 @@ void TestNoteHis::tabOrder() {
     for (QWidget* Expected :
          {static_cast<QWidget*>(FDialog->advClose), static_cast<QWidget*>(FDialog->advCheckToday),
           static_cast<QWidget*>(FDialog->advExport), static_cast<QWidget*>(FDialog->advImport),
-          static_cast<QWidget*>(FDialog->edSearch), static_cast<QWidget*>(FDialog->alvNotes)}) {
+          // 立即同步 is off while no sync is set up, and left out.
+          static_cast<QWidget*>(FDialog->advSyncSet), static_cast<QWidget*>(FDialog->edSearch),
+          static_cast<QWidget*>(FDialog->alvNotes)}) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         QCOMPARE(QApplication::focusWidget(), Expected);
     }

@@ -44,7 +44,8 @@ QStringList plainWalk(const QString& path, QStringList* Attributes) {
     if (!file.open(QIODevice::ReadOnly))
         return {QStringLiteral("unreadable")};
     const QByteArray bytes = file.readAll();
-    xmlDocPtr doc = xmlReadMemory(bytes.constData(), int(bytes.size()), nullptr, nullptr, XML_PARSE_NONET);
+    xmlDocPtr doc =
+        xmlReadMemory(bytes.constData(), int(bytes.size()), nullptr, nullptr, XML_PARSE_NONET);
     if (!doc)
         return {QStringLiteral("not well-formed")};
     static const char* const names[4] = {"标题", "日期", "提醒", "内容"};
@@ -204,6 +205,8 @@ private slots:
     void saveFailsOnBrokenFileAndKeepsIt();
     void unwritableNamespaceRefused();
     void tooLongNoteRefused();
+    void spoiledBytesNeverReplaceTheFile_data();
+    void spoiledBytesNeverReplaceTheFile();
     void fullDiskKeepsTheNotes_data();
     void fullDiskKeepsTheNotes();
     void readOnlyFileRefused();
@@ -574,6 +577,65 @@ void TestNotesFile::tooLongNoteRefused() {
     QVERIFY(ReadNotes(*std::make_unique<XmlDocument>(), path, true, true,
                       [&contents](const NoteRecord& n) { contents << n.Content(); }));
     QCOMPARE(contents.last().size(), longest.size());
+}
+
+// Bytes that would not read back as the notes meant (a writer that cut them
+// short or garbled a text) never replace the file, and the user is told.
+void TestNotesFile::spoiledBytesNeverReplaceTheFile_data() {
+    QTest::addColumn<QByteArray>("from"); // empty: cut the last 40 bytes off
+    QTest::addColumn<QByteArray>("to");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("cut short") << QByteArray() << QByteArray()
+                               << QStringLiteral("便签写出后无法读回（");
+    QTest::newRow("the new note's time garbled")
+        << QByteArray("2024-05-09 12:00") << QByteArray("2024-05-09 13:00")
+        << QStringLiteral("便签写出后读回的内容与要保存的不一致。");
+    QTest::newRow("another day's note garbled")
+        << QByteArray("2024-05-07 08:00") << QByteArray("2024-05-07 08:30")
+        << QStringLiteral("便签写出后读回的内容与要保存的不一致。");
+}
+
+void TestNotesFile::spoiledBytesNeverReplaceTheFile() {
+    QFETCH(QByteArray, from);
+    QFETCH(QByteArray, to);
+    QFETCH(QString, message);
+    const QString path = copyOf(QStringLiteral("two_days.xml"));
+    const QByteArray before = readBytes(path);
+    QList<NoteRow> rows = loadedRows(path);
+    rows << added(texts("新", "2024-05-09 12:00", "是", "午饭"));
+    const QDir folder(QFileInfo(path).absolutePath());
+    // The lock file stays (it is made once and kept); nothing else may come.
+    const QStringList filesBefore = [&] {
+        QStringList files = folder.entryList(QDir::Files | QDir::Hidden);
+        files << QFileInfo(path).fileName() + QStringLiteral(".lock");
+        files.removeDuplicates();
+        files.sort();
+        return files;
+    }();
+    bool spoiled = false;
+    NoteStoreTesting::SetBytesHook([&](QByteArray& bytes) {
+        if (from.isEmpty()) {
+            bytes.chop(40);
+        } else {
+            QVERIFY(bytes.contains(from));
+            bytes.replace(from, to);
+        }
+        spoiled = true;
+    });
+    const StoreResult saved = SaveNotes(path, Day, rows);
+    NoteStoreTesting::SetBytesHook({});
+    QVERIFY(spoiled);
+    QVERIFY(!saved.Ok);
+    QVERIFY2(saved.Error.startsWith(message), qPrintable(saved.Error));
+    QVERIFY2(saved.Error.endsWith(QStringLiteral("便签文件未作改动。")), qPrintable(saved.Error));
+    QCOMPARE(readBytes(path), before);
+    // Nothing is left beside it.
+    QStringList filesAfter = folder.entryList(QDir::Files | QDir::Hidden);
+    filesAfter.sort();
+    QCOMPARE(filesAfter, filesBefore);
+    // Unspoiled, the same save goes through.
+    QVERIFY(SaveNotes(path, Day, rows).Ok);
+    QCOMPARE(walk(path, true, true).Notes.last(), QStringLiteral("新|2024-05-09 12:00|是|午饭"));
 }
 
 void TestNotesFile::fullDiskKeepsTheNotes_data() {

@@ -80,14 +80,14 @@ void TestVorncalNotes::repeatingDays_data() {
            "2024-05-13\t周会\t2024-05-06 14:00\t否\t\n"
         << "";
     QTest::newRow("--from without --to") << QStringList{"--from", "2024-05-06"} << 2 << ""
-                                         << "--from and --to go together";
+                                         << "--from 与 --to 须同时给出";
     QTest::newRow("range backwards")
         << QStringList{"--from", "2024-05-07", "--to", "2024-05-06"} << 2 << ""
-        << "--from is after --to";
+        << "--from 晚于 --to";
     QTest::newRow("--today and --date") << QStringList{"--today", "--date", "2024-05-06"} << 2 << ""
-                                        << "exclude each other";
+                                        << "不能同时使用";
     QTest::newRow("bad date") << QStringList{"--date", "2024-5-6"} << 2 << ""
-                              << "YYYY-MM-DD";
+                              << "--date 需要 YYYY-MM-DD 格式的日期，而不是 2024-5-6";
 }
 
 void TestVorncalNotes::repeatingDays() {
@@ -157,32 +157,38 @@ void TestVorncalNotes::change_data() {
                               {"delete", "--title", "早会", "--date", "2024-05-10"}}
         << 0 << QStringList{Early} << QString();
     QTest::newRow("no title") << QList<QStringList>{{"add", "--time", "08:00"}} << 2
-                              << QStringList{Early} << QStringLiteral("--title");
+                              << QStringList{Early}
+                              << QStringLiteral("缺少 --title T（标题不能为空）");
     QTest::newRow("no time") << QList<QStringList>{{"add", "--title", "x"}} << 2
-                             << QStringList{Early} << QStringLiteral("--time");
+                             << QStringList{Early} << QStringLiteral("缺少 --time HH:MM");
     QTest::newRow("hour 24") << QList<QStringList>{{"add", "--title", "x", "--time", "24:00"}} << 2
-                             << QStringList{Early} << QStringLiteral("HH:MM");
-    QTest::newRow("no such date") << QList<QStringList>{{"add", "--title", "x", "--time", "08:00",
-                                                         "--date", "2024-02-30"}}
-                                  << 2 << QStringList{Early} << QStringLiteral("YYYY-MM-DD");
+                             << QStringList{Early}
+                             << QStringLiteral(
+                                    "--time 需要 HH:MM 格式的时刻（00:00 至 23:59），而不是 24:00");
+    QTest::newRow("no such date")
+        << QList<QStringList>{{"add", "--title", "x", "--time", "08:00", "--date", "2024-02-30"}}
+        << 2 << QStringList{Early}
+        << QStringLiteral("--date 需要 YYYY-MM-DD 格式的日期，而不是 2024-02-30");
     QTest::newRow("unknown option")
         << QList<QStringList>{{"delete", "--title", "早会", "--remind"}} << 2 << QStringList{Early}
-        << QStringLiteral("unknown option --remind");
+        << QStringLiteral("未知选项 --remind");
     QTest::newRow("unknown repeat")
         << QList<QStringList>{{"add", "--title", "x", "--time", "08:00", "--repeat", "hourly"}} << 2
-        << QStringList{Early} << QStringLiteral("--repeat takes");
+        << QStringList{Early}
+        << QStringLiteral(
+               "--repeat 只能是 none、daily、weekly、monthly、yearly 或 lunar，而不是 hourly");
     QTest::newRow("until without repeat")
         << QList<QStringList>{{"add", "--title", "x", "--time", "08:00", "--until", "2024-06-01"}}
-        << 2 << QStringList{Early} << QStringLiteral("--until needs --repeat");
+        << 2 << QStringList{Early} << QStringLiteral("--until 须与 --repeat 同时使用");
     QTest::newRow("until before the day")
         << QList<QStringList>{{"add", "--title", "x", "--time", "08:00", "--repeat", "daily",
                                "--until", "2024-05-08"}}
-        << 2 << QStringList{Early} << QStringLiteral("--until is before");
+        << 2 << QStringList{Early} << QStringLiteral("--until 早于便签所在的日期");
     QTest::newRow("lead not one of ours")
         << QList<QStringList>{{"add", "--title", "x", "--time", "08:00", "--lead", "15"}} << 2
-        << QStringList{Early} << QStringLiteral("--lead takes 0, 5, 10, 30 or 1d");
+        << QStringList{Early} << QStringLiteral("--lead 只能是 0、5、10、30 或 1d，而不是 15");
     QTest::newRow("value missing") << QList<QStringList>{{"add", "--file", "@", "--title"}} << 2
-                                   << QStringList{Early} << QStringLiteral("needs a value");
+                                   << QStringList{Early} << QStringLiteral("--title 后面缺少值");
 }
 
 void TestVorncalNotes::change() {
@@ -310,9 +316,9 @@ void TestVorncalNotes::run_data() {
     QTest::newRow("no such file") << QStringList{"@missing.xml"} << 1 << QString()
                                   << QStringLiteral("不存在");
     QTest::newRow("unknown option")
-        << QStringList{"--all"} << 2 << QString() << QStringLiteral("unknown option --all");
+        << QStringList{"--all"} << 2 << QString() << QStringLiteral("未知选项 --all");
     QTest::newRow("two files") << QStringList{"@a.xml", "@b.xml"} << 2 << QString()
-                               << QStringLiteral("more than one FILE");
+                               << QStringLiteral("只能给出一个文件 FILE");
 }
 
 void TestVorncalNotes::run() {

@@ -53,6 +53,8 @@ QStringList Describe(const TNoteAlarms& alarms) {
 
 } // namespace
 
+Q_DECLARE_METATYPE(TNoteAlarm)
+
 class TestNoteAlarms : public QObject {
     Q_OBJECT
 
@@ -67,6 +69,9 @@ private slots:
     void changesCountAtOnce();
     void newDayWalksAgain();
     void noticeOncePerReminder();
+    void noticePerNote_data();
+    void noticePerNote();
+    void earlierDaysForgotten();
 
 private:
     QTemporaryDir dir;
@@ -224,6 +229,60 @@ void TestNoteAlarms::noticeOncePerReminder() {
     QCOMPARE(sent,
              (QStringList{"开会|便签提醒：2026-12-10 09:00", "开会|便签提醒：2026-12-10 10:00",
                           "电话|便签提醒：2026-12-10 09:00"}));
+}
+
+// Which of two reminders of one minute are told: a note is known by its
+// identity, else by its title and content.
+void TestNoteAlarms::noticePerNote_data() {
+    QTest::addColumn<TNoteAlarm>("first");
+    QTest::addColumn<TNoteAlarm>("second");
+    QTest::addColumn<bool>("secondTold");
+    const auto alarm = [](const char* Title, const char* Content, const char* Uid,
+                          const char* Time = "2026-12-10 09:00") {
+        TNoteAlarm a{QString::fromUtf8(Title), QString::fromUtf8(Time), QString::fromUtf8(Content)};
+        a.Uid = QString::fromUtf8(Uid);
+        return a;
+    };
+    QTest::newRow("one title, other contents")
+        << alarm("开会", "三楼", "") << alarm("开会", "五楼", "") << true;
+    QTest::newRow("one title and content, two identities")
+        << alarm("开会", "三楼", "a1") << alarm("开会", "三楼", "b2") << true;
+    QTest::newRow("one identity, renamed meanwhile")
+        << alarm("开会", "三楼", "a1") << alarm("例会", "三楼", "a1") << false;
+    QTest::newRow("one identity, the next day's repeat")
+        << alarm("开会", "三楼", "a1") << alarm("开会", "三楼", "a1", "2026-12-11 09:00") << true;
+    QTest::newRow("the same note")
+        << alarm("开会", "三楼", "") << alarm("开会", "三楼", "") << false;
+}
+
+void TestNoteAlarms::noticePerNote() {
+    QFETCH(TNoteAlarm, first);
+    QFETCH(TNoteAlarm, second);
+    QFETCH(bool, secondTold);
+    QStringList sent;
+    TReminderNotice notice([&](const QString& summary, const QString&) { sent << summary; });
+    QVERIFY(notice.NotifyOnce(first));
+    QCOMPARE(notice.NotifyOnce(second), secondTold);
+    QCOMPARE(sent.size(), secondTold ? 2 : 1);
+    QVERIFY(notice.Announced(first));
+    QVERIFY(notice.Announced(second));
+}
+
+// Days of reminders kept running do not pile up: what was told on an earlier
+// day is let go, what was told today is still known.
+void TestNoteAlarms::earlierDaysForgotten() {
+    QStringList sent;
+    TReminderNotice notice([&](const QString& summary, const QString&) { sent << summary; });
+    QDate day(2026, 12, 1);
+    for (int i = 0; i < 30; ++i, day = day.addDays(1)) {
+        const QString date = day.toString(Qt::ISODate);
+        Clock::SetNowFunction([date] { return At(date + " 09:00:00"); });
+        QVERIFY(notice.NotifyOnce({"开会", date + " 09:00"}));
+        QVERIFY(notice.NotifyOnce({"午饭", date + " 12:00"}));
+        QVERIFY(!notice.NotifyOnce({"开会", date + " 09:00"}));
+        QVERIFY(notice.RememberedCount() <= 2);
+    }
+    QCOMPARE(sent.size(), 60);
 }
 
 QTEST_GUILESS_MAIN(TestNoteAlarms)

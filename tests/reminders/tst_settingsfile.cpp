@@ -1,5 +1,6 @@
 // The settings file: start-up read and the dialog's load into the process-wide
 // values, and the dialog's save with what the file then holds.
+#include "../common/SmallDisk.h"
 #include "UFileIO.h"
 #include "USettings.h"
 #include "USettingsFile.h"
@@ -44,6 +45,7 @@ private slots:
     void saveRefused_data();
     void saveRefused();
     void saveKeepsByteOrderMark();
+    void fullDiskKeepsFileAndValues_data();
     void fullDiskKeepsFileAndValues();
     void newAccountGetsItsFolders();
 };
@@ -249,16 +251,33 @@ void TestSettingsFile::saveKeepsByteOrderMark() {
              QByteArray("\xEF\xBB\xBF[NoteSet]\r\nPosition=3\r\nAlarm=0\r\nblend=6\r\n"));
 }
 
+void TestSettingsFile::fullDiskKeepsFileAndValues_data() {
+    QTest::addColumn<bool>("realDisk");
+    QTest::newRow("full tmpfs") << true;
+    QTest::newRow("injected") << false;
+}
+
 void TestSettingsFile::fullDiskKeepsFileAndValues() {
+    QFETCH(bool, realDisk);
+    SmallDisk disk;
     QTemporaryDir tmp;
-    const QString config = tmp.filePath(QStringLiteral("Config.ini"));
+    QString dataDir = tmp.path();
+    if (realDisk) {
+        if (!disk.Mounted())
+            QSKIP("a real small disk needs the superuser (as in CI); the injected row covers it");
+        dataDir = disk.Path();
+    }
+    const QString config = dataDir + QStringLiteral("/Config.ini");
     const QByteArray before = "[NoteSet]\nPosition=1\nAlarm=1\nblend=3\n";
     writeBytes(config, before);
     Position = 1;
     Alarm = 1;
     blend = 3;
-    FileIOTesting::SetWriteFault(ENOSPC, 10);
-    const StoreResult saved = SaveNoteSettingsFile(tmp.path(), config, 2, false, 9);
+    if (realDisk)
+        disk.Fill();
+    else
+        FileIOTesting::SetWriteFault(ENOSPC, 10);
+    const StoreResult saved = SaveNoteSettingsFile(dataDir, config, 2, false, 9);
     FileIOTesting::SetWriteFault(0);
     QVERIFY(!saved.Ok);
     QVERIFY2(saved.Error.contains(QStringLiteral("磁盘空间不足")), qPrintable(saved.Error));
