@@ -13,6 +13,7 @@
 #include <QFrame>
 #include <QLabel>
 #include <QShowEvent>
+#include <algorithm>
 #include <optional>
 
 TfrmSyncSet* frmSyncSet = nullptr;
@@ -167,6 +168,7 @@ TfrmSyncSet::TfrmSyncSet(TSyncService* Sync, QWidget* Parent)
         edUser->setText(Account.User);
         cbCalendar->insertItem(0, Account.CalendarName, Account.Calendar.toString());
         cbCalendar->setCurrentIndex(0);
+        FListedFor = listKey();
         edPassword->setPlaceholderText(QStringLiteral("已保存；更换时输入"));
     }
     showState();
@@ -224,6 +226,10 @@ bool TfrmSyncSet::checkFields() {
     return true;
 }
 
+QString TfrmSyncSet::listKey() const {
+    return edServer->text().trimmed() + u'\n' + edUser->text().trimmed();
+}
+
 bool TfrmSyncSet::keepsPassword() const {
     const SyncAccount& Account = FSync->State().Account;
     return Account.IsSet() && Account.Server == edServer->text().trimmed() &&
@@ -266,7 +272,7 @@ void TfrmSyncSet::advFindClick() {
             R.Calendars = Client.Discover(QUrl::fromUserInput(Server), &Home, &R.Why);
             return R;
         },
-        [this](FindResult R) {
+        [this, Key = listKey()](FindResult R) {
             setBusy(false, QString());
             if (!R.Calendars) {
                 showMessage(R.Why, true);
@@ -274,6 +280,7 @@ void TfrmSyncSet::advFindClick() {
                 // The calendars found, then the one to make; the one chosen
                 // before stays chosen where it is still there.
                 const QString Chosen = cbCalendar->currentData().toString();
+                FListedFor = Key;
                 cbCalendar->clear();
                 for (const DavCalendar& C : std::as_const(*R.Calendars))
                     cbCalendar->addItem(C.Name, C.Url.toString());
@@ -305,62 +312,127 @@ void TfrmSyncSet::advOKClick() {
         return;
     setBusy(true, QStringLiteral("正在连接服务器…"));
     // An existing calendar by its address; the new one by its name (found
-    // rather than made again when it is there already).
-    const QString Url = cbCalendar->currentData().toString();
-    const QString Calendar = Url.isEmpty() ? NewCalendarName() : Url;
+    // rather than made again when it is there already). The list holds the
+    // calendars of the server and user it was made for: for others, the
+    // program's own calendar.
+    QString Url = cbCalendar->currentData().toString();
+    if (FListedFor != listKey())
+        Url.clear();
+    const QString Name = cbCalendar->currentText();
+    const int Timeout = TimeoutMs;
     SyncWorkers::Run<SetupResult>(
         this,
-        [Server, User, Password, Calendar] {
+        [Server, User, Password, Url, Name, Timeout] {
             SetupResult R;
-            R.Account = FindSyncCalendar(Server, User, Password, Calendar, &R.Made, &R.Why);
+            if (!Url.isEmpty()) {
+                // It must still be there: a calendar is never made under an
+                // address for a name.
+                TCalDavClient Client(User, Password, Timeout);
+                QUrl Home;
+                const std::optional<QList<DavCalendar>> Calendars =
+                    Client.Discover(QUrl::fromUserInput(Server), &Home, &R.Why);
+                if (!Calendars)
+                    return R;
+                const bool There =
+                    std::any_of(Calendars->begin(), Calendars->end(),
+                                [&Url](const DavCalendar& C) { return C.Url.toString() == Url; });
+                if (!There) {
+                    R.Why =
+                        QStringLiteral("服务器上已没有日历“%1”，请点“查找日历”重新选择").arg(Name);
+                    return R;
+                }
+            }
+            R.Account = FindSyncCalendar(Server, User, Password,
+                                         Url.isEmpty() ? NewCalendarName() : Url, &R.Made, &R.Why);
             return R;
         },
         [this, Password](SetupResult R) {
-            setBusy(false, QString());
             if (!R.Account) {
+                setBusy(false, QString());
                 showMessage(R.Why, true);
                 emit answered();
                 return;
             }
-            SyncAccount Account = *R.Account;
-            const SyncAccount Had = FSync->State().Account;
-            if (const StoreResult Stored =
-                    StoreSyncPassword(FSync->DataDir(), Account, Password, &Account.SecretStore);
-                !Stored) {
-                showMessage(Stored.Error, true);
-                emit answered();
-                return;
-            }
-            if (const StoreResult Saved = SetSyncAccount(FSync->StatePath(), Account); !Saved) {
-                // Nothing is kept: the password goes again, unless it was the
-                // account's already.
-                if (Had.Server != Account.Server || Had.User != Account.User)
-                    ForgetSyncPassword(FSync->DataDir(), Account);
-                showMessage(Saved.Error, true);
-                emit answered();
-                return;
-            }
-            // A password of another account set up before is not kept.
-            if (Had.IsSet() && (Had.Server != Account.Server || Had.User != Account.User))
-                ForgetSyncPassword(FSync->DataDir(), Had);
-            FSync->ReloadState();
-            edPassword->clear();
-            edPassword->setPlaceholderText(QStringLiteral("已保存；更换时输入"));
-            cbCalendar->clear();
-            cbCalendar->addItem(Account.CalendarName, Account.Calendar.toString());
-            showMessage(R.Made ? QStringLiteral("已在服务器上新建日历“%1”，同步已设置")
-                                     .arg(Account.CalendarName)
-                               : QStringLiteral("同步已设置：日历“%1”").arg(Account.CalendarName),
-                        false);
-            (void)FSync->SyncNow();
-            showState();
-            emit answered();
+            // Not while a sync writes the state of the account it runs for.
+            showMessage(QStringLiteral("正在保存…"), false);
+            FSync->WhenIdle(this,
+                            [this, Password, R] { keepAccount(*R.Account, R.Made, Password); });
         });
+}
+
+void TfrmSyncSet::keepAccount(SyncAccount Account, bool Made, const QString& Password) {
+    auto failed = [this](const QString& Why) {
+        setBusy(false, QString());
+        showMessage(Why, true);
+        emit answered();
+    };
+    SyncAccount Had = FSync->State().Account;
+    const bool Other = Had.IsSet() && (Had.Server != Account.Server || Had.User != Account.User);
+    // Without a secret store every account's password is the one file: the
+    // old password is read first, to put back should the new account not
+    // be kept.
+    std::optional<QString> HadPassword;
+    if (Had.IsSet()) {
+        QString Ignored;
+        HadPassword = ReadSyncPassword(FSync->DataDir(), Had, &Ignored);
+    }
+    auto putBack = [&] {
+        ForgetSyncPassword(FSync->DataDir(), Account);
+        if (HadPassword)
+            (void)StoreSyncPassword(FSync->DataDir(), Had, *HadPassword, &Had.SecretStore);
+    };
+    if (const StoreResult Stored =
+            StoreSyncPassword(FSync->DataDir(), Account, Password, &Account.SecretStore);
+        !Stored) {
+        putBack();
+        failed(Stored.Error);
+        return;
+    }
+    if (const StoreResult Saved = SetSyncAccount(FSync->StatePath(), Account); !Saved) {
+        // Nothing is kept.
+        putBack();
+        failed(Saved.Error);
+        return;
+    }
+    if (Other) {
+        // The other account's password goes (from wherever it was), the
+        // new one stays.
+        ForgetSyncPassword(FSync->DataDir(), Had);
+        QString Store;
+        if (const StoreResult Again =
+                StoreSyncPassword(FSync->DataDir(), Account, Password, &Store);
+            !Again) {
+            FSync->ReloadState();
+            failed(Again.Error);
+            return;
+        }
+    }
+    FSync->ReloadState();
+    edPassword->clear();
+    edPassword->setPlaceholderText(QStringLiteral("已保存；更换时输入"));
+    cbCalendar->clear();
+    cbCalendar->addItem(Account.CalendarName, Account.Calendar.toString());
+    showMessage(
+        Made ? QStringLiteral("已在服务器上新建日历“%1”，同步已设置").arg(Account.CalendarName)
+             : QStringLiteral("同步已设置：日历“%1”").arg(Account.CalendarName),
+        false);
+    setBusy(false, QString());
+    (void)FSync->SyncNow();
+    showState();
+    emit answered();
 }
 
 void TfrmSyncSet::advOffClick() {
     if (FBusy)
         return;
+    if (FSync->IsRunning()) {
+        setBusy(true, QStringLiteral("正在等同步结束…"));
+        FSync->WhenIdle(this, [this] {
+            setBusy(false, QString());
+            advOffClick();
+        });
+        return;
+    }
     const SyncAccount Account = FSync->State().Account;
     if (Account.IsSet())
         ForgetSyncPassword(FSync->DataDir(), Account);

@@ -7,6 +7,8 @@
 // A failure is shown in the dialog, and nothing is kept then.
 #pragma once
 
+#include "USyncState.h"
+
 #include <QDialog>
 #include <QList>
 #include <QUrl>
@@ -79,9 +81,14 @@ private:
     // The password typed, or the one kept for the account; false (told) when
     // it cannot be read.
     bool password(QString* Password);
+    // Keeps the account found by 确定 and its password, and starts a sync.
+    void keepAccount(SyncAccount Account, bool Made, const QString& Password);
 
+    // The server and user the calendar list was made for.
+    QString listKey() const;
     TSyncService* FSync = nullptr;
     bool FBusy = false;
+    QString FListedFor;
 };
 
 // The one sync settings dialog, or nullptr while none exists.

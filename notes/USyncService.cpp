@@ -142,6 +142,19 @@ void TSyncService::Tick() {
         (void)SyncNow();
 }
 
+void TSyncService::WhenIdle(QObject* Context, std::function<void()> Then) {
+    if (!FRunning) {
+        Then();
+        return;
+    }
+    auto Connection = std::make_shared<QMetaObject::Connection>();
+    *Connection =
+        connect(this, &TSyncService::finished, Context, [Connection, Then = std::move(Then)] {
+            QObject::disconnect(*Connection);
+            Then();
+        });
+}
+
 void TSyncService::NotesSaved() {
     if (!IsSetUp())
         return;
@@ -172,11 +185,18 @@ void TSyncService::startRun() {
     FDebounce->stop();
     FStartTimer->stop();
     FAgain = false;
+    // Running from here: the secret store's answer is waited for in a local
+    // event loop, in which the tick and the buttons go on.
+    FRunning = true;
+    FLocalError.clear();
+    emit statusChanged();
     // The password is read here, in the main thread: the secret store's
     // client is not for worker threads.
     QString Why;
     const std::optional<QString> Password = ReadSyncPassword(FDataDir, FState.Account, &Why);
     if (!Password) {
+        FRunning = false;
+        ++FRunsFinished;
         FLocalError = Why;
         FNextPeriodic = Clock::Now().addMSecs(FIntervalMs);
         emit statusChanged();
@@ -184,9 +204,6 @@ void TSyncService::startRun() {
         return;
     }
     SyncWorkers::WarmUpTimeZones();
-    FRunning = true;
-    FLocalError.clear();
-    emit statusChanged();
     const QString NotesPath = FNotesPath;
     const QString StatePath = FStatePath;
     const SyncOptions Options = FOptions;

@@ -91,6 +91,10 @@ public:
     // while no account is set up.
     bool SyncNow();
 
+    // Calls Then now, or when the run going on has ended (the account is
+    // changed only between runs); not when Context is gone by then.
+    void WhenIdle(QObject* Context, std::function<void()> Then);
+
     // Times, for tests and for the curious: the first run after the start,
     // the quiet time after a change, the time between two runs, each request's
     // time limit.

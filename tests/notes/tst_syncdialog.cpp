@@ -10,6 +10,7 @@
 #include "NoteDialogTest.h"
 
 #include "../common/RadicaleServer.h"
+#include "UCalDav.h"
 #include "UGlassButton.h"
 #include "UNoteBook.h"
 #include "UNoteHis.h"
@@ -71,9 +72,11 @@ private slots:
 
     void layout();
     void findsTheCalendarsAndSetsUp();
+    void existingCalendarIsTaken();
     void wrongPasswordKeepsNothing();
     void staysUsableWhileTheServerIsSilent();
     void switchingOffForgetsAccountAndPassword();
+    void newAccountWaitsForTheRunGoingOn();
     void historyShowsTheStatusAndSyncsNow();
     void historyOpensTheSettings();
     void screenshots();
@@ -250,6 +253,28 @@ void TestSyncDialog::findsTheCalendarsAndSetsUp() {
     saveShot(FDialog, QStringLiteral("syncset-done"));
 }
 
+void TestSyncDialog::existingCalendarIsTaken() {
+    makeCalendar(QStringLiteral("工作"));
+    open();
+    fill(FServer->Url(), RadicaleServer::Password());
+    clickAndWait(FDialog->advFind);
+    QCOMPARE(FDialog->cbCalendar->currentText(), QStringLiteral("工作"));
+    clickAndWait(FDialog->advOK);
+    QCOMPARE(FDialog->lblMessage->text(), QStringLiteral("同步已设置：日历“工作”"));
+    SyncState State;
+    QVERIFY(LoadSyncState(FSync->StatePath(), &State));
+    QCOMPARE(State.Account.CalendarName, QStringLiteral("工作"));
+    // No second calendar was made.
+    TCalDavClient Client(RadicaleServer::User(), RadicaleServer::Password());
+    QUrl Home;
+    QString Why;
+    const std::optional<QList<DavCalendar>> Calendars =
+        Client.Discover(QUrl(FServer->Url()), &Home, &Why);
+    QVERIFY2(Calendars, qPrintable(Why));
+    QCOMPARE(Calendars->size(), 1);
+    QCOMPARE(Calendars->first().Url, State.Account.Calendar);
+}
+
 void TestSyncDialog::wrongPasswordKeepsNothing() {
     open();
     fill(FServer->Url(), QStringLiteral("wrong"));
@@ -320,6 +345,48 @@ void TestSyncDialog::switchingOffForgetsAccountAndPassword() {
     for (const TBookNote& Note : Reader.Book(FNotes).Notes())
         Titles << Note.Title();
     QVERIFY2(Titles.contains(QStringLiteral("客户来访")), qPrintable(Titles.join(u',')));
+}
+
+void TestSyncDialog::newAccountWaitsForTheRunGoingOn() {
+    // A sync set up on a server that does not answer is running.
+    QTcpServer Silent;
+    QVERIFY(Silent.listen(QHostAddress::LocalHost));
+    SyncAccount Old;
+    Old.Server = QStringLiteral("http://127.0.0.1:%1/").arg(Silent.serverPort());
+    Old.User = QStringLiteral("bob");
+    Old.Calendar = QUrl(Old.Server + QStringLiteral("bob/calendar/"));
+    Old.CalendarName = QStringLiteral("calendar");
+    QVERIFY(StoreSyncPassword(FSync->DataDir(), Old, QStringLiteral("pw"), &Old.SecretStore));
+    QVERIFY(SetSyncAccount(FSync->StatePath(), Old));
+    FSync->ReloadState();
+    FSync->SetTimeoutMs(2500);
+    QVERIFY(FSync->SyncNow());
+    QVERIFY(FSync->IsRunning());
+
+    open();
+    QCOMPARE(FDialog->edServer->text(), Old.Server);
+    fill(FServer->Url(), RadicaleServer::Password());
+    QSignalSpy Answered(FDialog.data(), &TfrmSyncSet::answered);
+    QTest::mouseClick(FDialog->advOK, Qt::LeftButton);
+    // The new account waits until the run of the old one has written its
+    // state, and is not overwritten by it.
+    QTRY_COMPARE_WITH_TIMEOUT(FDialog->lblMessage->text(), QStringLiteral("正在保存…"), 20000);
+    QVERIFY(FSync->IsRunning());
+    QTRY_COMPARE_WITH_TIMEOUT(Answered.size(), 1, 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(!FSync->IsRunning(), 30000);
+    SyncState State;
+    QVERIFY(LoadSyncState(FSync->StatePath(), &State));
+    QCOMPARE(State.Account.Server, FServer->Url());
+    QCOMPARE(State.Account.User, RadicaleServer::User());
+    // The old account's calendar is no choice on another server: the
+    // program's own calendar is made there.
+    QCOMPARE(State.Account.CalendarName, QStringLiteral("万年历"));
+    QCOMPARE(FDialog->lblMessage->text(),
+             QStringLiteral("已在服务器上新建日历“万年历”，同步已设置"));
+    QVERIFY2(FSync->StatusText().startsWith(QStringLiteral("最后同步：")),
+             qPrintable(FSync->StatusText()));
+    // The password file holds the new account's password alone.
+    QCOMPARE(ReadBytes(SyncFiles::PasswordPath(FSync->DataDir())), QByteArray("secret"));
 }
 
 void TestSyncDialog::historyShowsTheStatusAndSyncsNow() {
