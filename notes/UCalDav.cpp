@@ -65,6 +65,11 @@ DavRequest report(const QUrl& Url, int Depth, const QByteArray& Body) {
     return R;
 }
 
+std::function<void(const DavRequest&, DavReply&)>& afterReplyHook() {
+    static std::function<void(const DavRequest&, DavReply&)> Hook;
+    return Hook;
+}
+
 std::function<void(const DavRequest&)>& beforeSendHook() {
     static std::function<void(const DavRequest&)> Hook;
     return Hook;
@@ -172,6 +177,8 @@ QList<DavReply> TCalDavClient::SendAll(const QList<DavRequest>& Requests) {
                                         .arg(Url.authority(), Reply->errorString());
                 }
                 Reply->deleteLater();
+                if (afterReplyHook())
+                    afterReplyHook()(Current.at(I), Out);
                 const bool Moved = Out.Status == 301 || Out.Status == 302 || Out.Status == 303 ||
                                    Out.Status == 307 || Out.Status == 308;
                 if (Moved && !Out.Location.isEmpty() && Redirects[I] < MaxRedirects) {
@@ -508,4 +515,8 @@ DavMultiStatus ParseMultiStatus(const QByteArray& Body) {
 
 void CalDavTesting::SetBeforeSendHook(std::function<void(const DavRequest&)> Hook) {
     beforeSendHook() = std::move(Hook);
+}
+
+void CalDavTesting::SetAfterReplyHook(std::function<void(const DavRequest&, DavReply&)> Hook) {
+    afterReplyHook() = std::move(Hook);
 }

@@ -119,4 +119,7 @@ namespace CalDavTesting {
 // Called just before each request goes out: lets tests stop the server in
 // the middle of a sync. An empty function removes the hook.
 void SetBeforeSendHook(std::function<void(const DavRequest&)> Hook);
+// Called with each answer before it is looked at: lets tests play a server
+// that answers differently (for example without ETags).
+void SetAfterReplyHook(std::function<void(const DavRequest&, DavReply&)> Hook);
 } // namespace CalDavTesting

@@ -362,6 +362,7 @@ void SyncRun::push(QList<DavEntry>* Entries, QStringList* Removed) {
             Requests << J.Request;
         const QList<DavReply> Replies = FClient.SendAll(Requests);
         QString Failed;
+        QStringList WithoutETag; // events stored by a server that did not name their ETag
         for (qsizetype I = 0; I < Batch.size(); ++I) {
             const Job& J = Batch.at(I);
             const DavReply& Reply = Replies.at(I);
@@ -391,6 +392,8 @@ void SyncRun::push(QList<DavEntry>* Entries, QStringList* Removed) {
             }
             if (Reply.Ok()) {
                 S.Items.insert(J.Uid, SyncItem{Href, Reply.ETag, J.Digest});
+                if (Reply.ETag.isEmpty())
+                    WithoutETag << Href;
                 ++R.Uploaded;
             } else if (Reply.Status == 412) {
                 bool Gone = false;
@@ -404,6 +407,16 @@ void SyncRun::push(QList<DavEntry>* Entries, QStringList* Removed) {
                                  .arg(titleOr(J.Title),
                                       TCalDavClient::Describe(Reply, J.Request.Url));
             }
+        }
+        // The next change of these must still be conditional: their ETags
+        // are asked for.
+        if (Failed.isEmpty() && !WithoutETag.isEmpty()) {
+            QHash<QString, QByteArray> Tags;
+            for (const DavEntry& E : fetch(WithoutETag))
+                Tags.insert(E.Href, E.ETag);
+            for (SyncItem& Item : S.Items)
+                if (Item.ETag.isEmpty())
+                    Item.ETag = Tags.value(Item.Href);
         }
         checkpoint();
         if (!Failed.isEmpty())

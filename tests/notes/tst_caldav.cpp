@@ -120,6 +120,7 @@ private slots:
     void editedOnBothSides();
     void serverStoppedInTheMiddle_data();
     void serverStoppedInTheMiddle();
+    void serverWithoutETags();
     void wrongPassword();
     void badCertificateRefused();
     void foreignEventsStayUntouched();
@@ -159,6 +160,7 @@ void TestCalDav::init() {
 
 void TestCalDav::cleanup() {
     CalDavTesting::SetBeforeSendHook({});
+    CalDavTesting::SetAfterReplyHook({});
     Clock::SetNowFunction({});
     FServer->Stop();
 }
@@ -428,6 +430,44 @@ void TestCalDav::serverStoppedInTheMiddle() {
     QCOMPARE(Uids.size(), 150);
     QCOMPARE(book(B).Notes().size(), 150);
     QCOMPARE(lines(B), lines(A));
+}
+
+void TestCalDav::serverWithoutETags() {
+    // A server that stores an event without naming its ETag: the sync asks
+    // for it, so that the event's next change is still conditional.
+    const Machine A = machine(QStringLiteral("a"));
+    const QDate Day(2026, 12, 26);
+    add(A, Day, texts("复诊", Day, "09:30", true, "原来的"));
+    setUp(A);
+    CalDavTesting::SetAfterReplyHook([](const DavRequest& Request, DavReply& Reply) {
+        if (Request.Verb == "PUT")
+            Reply.ETag.clear();
+    });
+    QCOMPARE(sync(A).Uploaded, 1);
+    SyncState State;
+    QVERIFY(LoadSyncState(A.State(), &State).Ok);
+    QCOMPARE(State.Items.size(), 1);
+    TCalDavClient Client(User, Password);
+    QString Why;
+    const auto Listed = Client.ListETags(FCalendar, &Why);
+    QVERIFY2(Listed && Listed->size() == 1, qPrintable(Why));
+    QVERIFY(!Listed->first().ETag.isEmpty());
+    QCOMPARE(State.Items.cbegin()->ETag, Listed->first().ETag);
+
+    // So the next change goes up with If-Match.
+    const TBookNote Old = *noteTitled(book(A), QStringLiteral("复诊"));
+    QVERIFY(
+        EditNotes(A.Notes(), {{NoteEdit::Kind::Change, Old.Texts,
+                               texts("复诊", Day, "10:00", true, "改了时间"), std::nullopt, Day}})
+            .Ok);
+    QByteArray IfMatch;
+    CalDavTesting::SetBeforeSendHook([&](const DavRequest& Request) {
+        for (const auto& [Name, Value] : Request.Headers)
+            if (Request.Verb == "PUT" && Name == "If-Match")
+                IfMatch = Value;
+    });
+    QCOMPARE(sync(A).Uploaded, 1);
+    QCOMPARE(IfMatch, Listed->first().ETag);
 }
 
 void TestCalDav::wrongPassword() {
