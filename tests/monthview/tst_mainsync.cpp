@@ -4,6 +4,7 @@
 // and synced a moment later; notes a sync brings on the month page; what a
 // sync has to tell, told without a box that waits.
 #include "../common/RadicaleServer.h"
+#include "../common/SyncTestNotes.h"
 #include "UClock.h"
 #include "UDayGrid.h"
 #include "UMain.h"
@@ -231,22 +232,9 @@ void TestMainSync::bothSidesChangedIsToldWithoutABox() {
     const QString NotesB = B + QStringLiteral("/Notes.xml");
     SyncReport Report;
     QVERIFY(RunSync(NotesB, SyncFiles::StatePath(B), RadicaleServer::Password(), &Report));
-    auto retitle = [](const QString& Path, const QString& Title) {
-        TNoteBookReader Reader;
-        for (const TBookNote& Note : Reader.Book(Path).Notes()) {
-            if (Note.Day != QDate(2026, 12, 20))
-                continue;
-            NoteEdit Edit;
-            Edit.What = NoteEdit::Kind::Change;
-            Edit.Before = Note.Texts;
-            Edit.After = {Title, Note.Time(), Note.Flag(), Note.Content()};
-            return EditDay(Path, Note.Day, {Edit}).Ok;
-        }
-        return false;
-    };
-    QVERIFY(retitle(NotesB, QStringLiteral("客户来访（改到下午）")));
+    QVERIFY(RetitleNoteOn(NotesB, QDate(2026, 12, 20), QStringLiteral("客户来访（改到下午）")));
     QVERIFY(RunSync(NotesB, SyncFiles::StatePath(B), RadicaleServer::Password(), &Report));
-    QVERIFY(retitle(Notes, QStringLiteral("客户来访（带合同）")));
+    QVERIFY(RetitleNoteOn(Notes, QDate(2026, 12, 20), QStringLiteral("客户来访（带合同）")));
     QVERIFY(Sync->SyncNow());
     QTRY_COMPARE_WITH_TIMEOUT(Sync->RunsFinished(), 2, 20000);
     QCOMPARE(Sync->LastReport().Conflicts, 1);

@@ -4,6 +4,7 @@
 // does not answer while the main thread goes on ticking, and nothing at all
 // while no account is set up.
 #include "../common/RadicaleServer.h"
+#include "../common/SyncTestNotes.h"
 
 #include "UClock.h"
 #include "UNoteBook.h"
@@ -330,22 +331,9 @@ void TestSyncService::bothSidesChangedIsTold() {
     QCOMPARE(titlesIn(NotesB), QStringList{QStringLiteral("客户来访")});
     // The same note changed on both machines.
     // Through the notes file's own save path, as the editor changes a note.
-    auto retitle = [](const QString& Path, const QString& Title) {
-        TNoteBookReader Reader;
-        for (const TBookNote& Note : Reader.Book(Path).Notes()) {
-            if (Note.Day != QDate(2026, 12, 20))
-                continue;
-            NoteEdit Edit;
-            Edit.What = NoteEdit::Kind::Change;
-            Edit.Before = Note.Texts;
-            Edit.After = {Title, Note.Time(), Note.Flag(), Note.Content()};
-            return EditDay(Path, Note.Day, {Edit}).Ok;
-        }
-        return false;
-    };
-    QVERIFY(retitle(NotesB, QStringLiteral("客户来访（改到下午）")));
+    QVERIFY(RetitleNoteOn(NotesB, QDate(2026, 12, 20), QStringLiteral("客户来访（改到下午）")));
     QVERIFY(RunSync(NotesB, SyncFiles::StatePath(B), RadicaleServer::Password(), &Report));
-    QVERIFY(retitle(NotesA, QStringLiteral("客户来访（带合同）")));
+    QVERIFY(RetitleNoteOn(NotesA, QDate(2026, 12, 20), QStringLiteral("客户来访（带合同）")));
     Changed.clear();
     QVERIFY(Service.SyncNow());
     QTRY_COMPARE_WITH_TIMEOUT(Service.RunsFinished(), 2, 20000);
