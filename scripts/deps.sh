@@ -6,7 +6,7 @@ packages=(
   cmake g++ make pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-webengine-dev libgl-dev
   libxml2-dev libical-dev qtkeychain-qt6-dev
-  khal radicale vdirsyncer
+  khal radicale vdirsyncer openssl
   fonts-noto-cjk fonts-arphic-gkai00mp
   xvfb xauth openbox trayer xdotool x11-utils imagemagick
   desktop-file-utils appstream dpkg-dev file man-db
