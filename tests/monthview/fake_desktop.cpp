@@ -70,10 +70,11 @@ public slots:
         return ++FLast;
     }
     QStringList GetCapabilities() { return {QStringLiteral("body"), QStringLiteral("actions")}; }
-    QString GetServerInformation(QString& Vendor, QString& Version, QString& Spec) {
+    // Name, vendor, version and the notification protocol's version.
+    QString GetServerInformation(QString& Vendor, QString& Version, QString& ProtocolVersion) {
         Vendor = QStringLiteral("test");
         Version = QStringLiteral("1");
-        Spec = QStringLiteral("1.2");
+        ProtocolVersion = QStringLiteral("1.2");
         return QStringLiteral("fake");
     }
     void CloseNotification(uint) {}
