@@ -20,10 +20,12 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <algorithm>
 #include <cstdio>
 #include <malloc.h>
@@ -52,23 +54,29 @@ double heapInUseMb() {
 }
 
 // Notes when the widget has been painted since the last reset.
+// The list's first paint after a change: the benchmark's own event loop runs
+// until it comes (or five seconds have passed).
 class PaintWatch : public QObject {
 public:
     explicit PaintWatch(QWidget* W) { W->installEventFilter(this); }
-    bool Painted = false;
     bool eventFilter(QObject*, QEvent* E) override {
-        if (E->type() == QEvent::Paint)
-            Painted = true;
+        if (E->type() == QEvent::Paint && !FPainted) {
+            FPainted = true;
+            FLoop.quit();
+        }
         return false;
     }
-};
+    void Wait() {
+        if (FPainted)
+            return;
+        QTimer::singleShot(5000, &FLoop, &QEventLoop::quit);
+        FLoop.exec();
+    }
 
-void waitForPaint(PaintWatch& Watch) {
-    QElapsedTimer Limit;
-    Limit.start();
-    while (!Watch.Painted && Limit.elapsed() < 5000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents);
-}
+private:
+    QEventLoop FLoop;
+    bool FPainted = false;
+};
 
 double median(std::vector<double> V) {
     std::sort(V.begin(), V.end());
@@ -87,7 +95,7 @@ TfrmNoteHis* openHistory(const QString& Path, TNoteBookReader* Reader, double* T
     auto* Dialog = new TfrmNoteHis(Path, Reader);
     PaintWatch Watch(Dialog->alvNotes->viewport());
     Dialog->show();
-    waitForPaint(Watch);
+    Watch.Wait();
     *Took = ms(T);
     return Dialog;
 }
@@ -106,7 +114,7 @@ double typeKey(TfrmNoteHis* Dialog, int Key, const QString& Text) {
     QApplication::sendEvent(Dialog->edSearch, &Press);
     QKeyEvent Release(QEvent::KeyRelease, Key, Qt::NoModifier, Text);
     QApplication::sendEvent(Dialog->edSearch, &Release);
-    waitForPaint(Watch);
+    Watch.Wait();
     return ms(T);
 }
 

@@ -26,17 +26,10 @@ double median(std::vector<double> v) {
 }
 
 bool setUp(const RadicaleServer& Server, const QString& Dir) {
-    bool Made = false;
-    QString Why;
-    std::optional<SyncAccount> Account =
-        FindSyncCalendar(Server.Url(), RadicaleServer::User(), RadicaleServer::Password(),
-                         QStringLiteral("万年历"), &Made, &Why);
-    if (!Account) {
+    const QString Why = Server.SetUpSync(Dir);
+    if (!Why.isEmpty())
         std::fprintf(stderr, "set-up failed: %s\n", qPrintable(Why));
-        return false;
-    }
-    Account->SecretStore = QStringLiteral("file");
-    return SetSyncAccount(SyncFiles::StatePath(Dir), *Account).Ok;
+    return Why.isEmpty();
 }
 
 // Milliseconds of one sync, or -1.

@@ -1023,8 +1023,6 @@ StoreResult ExportICalendarFile(const QString& NotesPath, const QString& IcsPath
                                 const QDate& To, ICalLunarRules Lunar, int* Exported) {
     if (Exported)
         *Exported = 0;
-    if (!QFileInfo::exists(NotesPath))
-        return StoreResult::Failed(QStringLiteral("便签文件 %1 不存在。").arg(NotesPath));
     QSaveFile File(IcsPath);
     if (!File.open(QIODevice::WriteOnly))
         return StoreResult::Failed(

@@ -226,6 +226,14 @@ bool TfrmSyncSet::checkFields() {
     return true;
 }
 
+bool TfrmSyncSet::takeFields(QString* Server, QString* User, QString* Password) {
+    if (!checkFields())
+        return false;
+    *Server = edServer->text().trimmed();
+    *User = edUser->text().trimmed();
+    return password(Password);
+}
+
 QString TfrmSyncSet::listKey() const {
     return edServer->text().trimmed() + u'\n' + edUser->text().trimmed();
 }
@@ -254,12 +262,8 @@ bool TfrmSyncSet::password(QString* Password) {
 }
 
 void TfrmSyncSet::advFindClick() {
-    if (FBusy || !checkFields())
-        return;
-    const QString Server = edServer->text().trimmed();
-    const QString User = edUser->text().trimmed();
-    QString Password;
-    if (!password(&Password))
+    QString Server, User, Password;
+    if (FBusy || !takeFields(&Server, &User, &Password))
         return;
     setBusy(true, QStringLiteral("正在查找…"));
     const int Timeout = TimeoutMs;
@@ -303,12 +307,8 @@ void TfrmSyncSet::advFindClick() {
 }
 
 void TfrmSyncSet::advOKClick() {
-    if (FBusy || !checkFields())
-        return;
-    const QString Server = edServer->text().trimmed();
-    const QString User = edUser->text().trimmed();
-    QString Password;
-    if (!password(&Password))
+    QString Server, User, Password;
+    if (FBusy || !takeFields(&Server, &User, &Password))
         return;
     setBusy(true, QStringLiteral("正在连接服务器…"));
     // An existing calendar by its address; the new one by its name (found

@@ -81,6 +81,9 @@ private:
     // The password typed, or the one kept for the account; false (told) when
     // it cannot be read.
     bool password(QString* Password);
+    // The server, the user and the password for a request to the server;
+    // false (told) when one is missing or cannot be read.
+    bool takeFields(QString* Server, QString* User, QString* Password);
     // Keeps the account found by 确定 and its password, and starts a sync.
     void keepAccount(SyncAccount Account, bool Made, const QString& Password);
 

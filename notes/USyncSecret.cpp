@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QTimer>
 #include <qt6keychain/keychain.h>
+#include <utility>
 
 namespace {
 
@@ -68,29 +69,59 @@ StoreResult StoreSyncPassword(const QString& DataDir, const SyncAccount& Account
     return {};
 }
 
+void ReadSyncPasswordLater(QObject* Context, const QString& DataDir, const SyncAccount& Account,
+                           PasswordHandler Done) {
+    if (Account.SecretStore != QLatin1String("keychain")) {
+        try {
+            Done(QString::fromUtf8(FileIO::ReadWholeFile(SyncFiles::PasswordPath(DataDir))),
+                 QString());
+        } catch (const FileError& E) {
+            Done(std::nullopt, QStringLiteral("读不到同步密码：%1").arg(E.Message()));
+        }
+        return;
+    }
+    // The store's answer or the time limit, whichever comes first.
+    auto* Job = new QKeychain::ReadPasswordJob(Service, Context); // deletes itself when finished
+    Job->setKey(keyOf(Account));
+    auto* Limit = new QTimer(Context);
+    Limit->setSingleShot(true);
+    auto Answered = std::make_shared<bool>(false);
+    QObject::connect(Limit, &QTimer::timeout, Context, [Answered, Limit, Done] {
+        Limit->deleteLater();
+        if (std::exchange(*Answered, true))
+            return;
+        Done(std::nullopt, QStringLiteral("密钥环没有回应，读不到同步密码"));
+    });
+    QObject::connect(Job, &QKeychain::Job::finished, Context, [Answered, Limit, Job, Done] {
+        Limit->stop();
+        Limit->deleteLater();
+        if (std::exchange(*Answered, true))
+            return;
+        if (Job->error() != QKeychain::NoError)
+            Done(std::nullopt, QStringLiteral("密钥环里没有同步密码（%1），请在同步设置中重新输入")
+                                   .arg(Job->errorString()));
+        else
+            Done(Job->textData(), QString());
+    });
+    Limit->start(KeychainWaitMs);
+    Job->start();
+}
+
 std::optional<QString> ReadSyncPassword(const QString& DataDir, const SyncAccount& Account,
                                         QString* Why) {
-    if (Account.SecretStore == QLatin1String("keychain")) {
-        QKeychain::ReadPasswordJob Job(Service);
-        Job.setAutoDelete(false);
-        Job.setKey(keyOf(Account));
-        if (!finish(Job)) {
-            *Why = QStringLiteral("密钥环没有回应，读不到同步密码");
-            return std::nullopt;
-        }
-        if (Job.error() != QKeychain::NoError) {
-            *Why = QStringLiteral("密钥环里没有同步密码（%1），请在同步设置中重新输入")
-                       .arg(Job.errorString());
-            return std::nullopt;
-        }
-        return Job.textData();
-    }
-    try {
-        return QString::fromUtf8(FileIO::ReadWholeFile(SyncFiles::PasswordPath(DataDir)));
-    } catch (const FileError& E) {
-        *Why = QStringLiteral("读不到同步密码：%1").arg(E.Message());
-        return std::nullopt;
-    }
+    std::optional<QString> Password;
+    bool Answered = false;
+    QEventLoop Loop;
+    ReadSyncPasswordLater(&Loop, DataDir, Account,
+                          [&](std::optional<QString> Read, const QString& Failure) {
+                              Password = std::move(Read);
+                              *Why = Failure;
+                              Answered = true;
+                              Loop.quit();
+                          });
+    if (!Answered)
+        Loop.exec();
+    return Password;
 }
 
 void ForgetSyncPassword(const QString& DataDir, const SyncAccount& Account) {

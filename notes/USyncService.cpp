@@ -185,29 +185,35 @@ void TSyncService::startRun() {
     FDebounce->stop();
     FStartTimer->stop();
     FAgain = false;
-    // Running from here: the secret store's answer is waited for in a local
-    // event loop, in which the tick and the buttons go on.
+    // Running from here, while the secret store is asked for the password
+    // (in the main thread: its client is not for worker threads); the tick
+    // and the buttons go on meanwhile.
     FRunning = true;
     FLocalError.clear();
     emit statusChanged();
-    // The password is read here, in the main thread: the secret store's
-    // client is not for worker threads.
-    QString Why;
-    const std::optional<QString> Password = ReadSyncPassword(FDataDir, FState.Account, &Why);
-    if (!Password) {
-        FRunning = false;
-        ++FRunsFinished;
-        FLocalError = Why;
-        FNextPeriodic = Clock::Now().addMSecs(FIntervalMs);
-        emit statusChanged();
-        emit finished(false);
-        return;
-    }
+    ReadSyncPasswordLater(this, FDataDir, FState.Account,
+                          [this](std::optional<QString> Password, const QString& Why) {
+                              if (Password)
+                                  runWith(*Password);
+                              else
+                                  noPassword(Why);
+                          });
+}
+
+void TSyncService::noPassword(const QString& Why) {
+    FRunning = false;
+    ++FRunsFinished;
+    FLocalError = Why;
+    FNextPeriodic = Clock::Now().addMSecs(FIntervalMs);
+    emit statusChanged();
+    emit finished(false);
+}
+
+void TSyncService::runWith(const QString& Secret) {
     SyncWorkers::WarmUpTimeZones();
     const QString NotesPath = FNotesPath;
     const QString StatePath = FStatePath;
     const SyncOptions Options = FOptions;
-    const QString Secret = *Password;
     FWorker = SyncWorkers::Run<RunResult>(
         this,
         [NotesPath, StatePath, Secret, Options] {

@@ -120,6 +120,10 @@ signals:
 
 private:
     void startRun();
+    // With the password read: the run on its worker thread.
+    void runWith(const QString& Secret);
+    // Without it: the run ends before it began, and says why.
+    void noPassword(const QString& Why);
     void runEnded(bool Ok, const QString& Error, const SyncReport& Report);
     void scheduleAfterChange();
     // The notes file's bytes as they are now: they are no change to sync.

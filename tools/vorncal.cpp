@@ -42,36 +42,29 @@ std::chrono::year_month_day LocalToday() {
 
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
+    // The commands on the notes file, each with the arguments after its name.
+    const bool notesCommand = !args.empty() && (args[0] == "notes" || args[0] == "export" ||
+                                                args[0] == "import" || args[0] == "sync");
 #ifdef VORN_WITH_NOTES
+    if (notesCommand) {
 #if defined(__GLIBC__)
-    // A change of the notes file builds its document twice (the load and the
-    // read-back check), tens of thousands of small nodes each, and frees
-    // them again; glibc's fast bins then spend about a third of the run
-    // merging freed chunks. Without them a change costs that much less.
-    if (!args.empty() && (args[0] == "notes" || args[0] == "export" || args[0] == "import"))
+        // A change of the notes file builds its document twice (the load and
+        // the read-back check), tens of thousands of small nodes each, and
+        // frees them again; glibc's fast bins then spend about a third of the
+        // run merging freed chunks. Without them a change costs that much less.
         mallopt(M_MXFAST, 0);
 #endif
-    if (!args.empty() && args[0] == "notes") {
-        QStringList notesArgs;
+        QStringList rest;
         for (int i = 2; i < argc; ++i)
-            notesArgs << QString::fromLocal8Bit(argv[i]);
-        return RunNotesCommand(notesArgs);
-    }
-    if (!args.empty() && (args[0] == "export" || args[0] == "import")) {
-        QStringList icalArgs;
-        for (int i = 2; i < argc; ++i)
-            icalArgs << QString::fromLocal8Bit(argv[i]);
-        return RunICalCommand(QString::fromStdString(args[0]), icalArgs);
-    }
-    if (!args.empty() && args[0] == "sync") {
-        QStringList syncArgs;
-        for (int i = 2; i < argc; ++i)
-            syncArgs << QString::fromLocal8Bit(argv[i]);
-        return RunSyncCommand(syncArgs);
+            rest << QString::fromLocal8Bit(argv[i]);
+        if (args[0] == "notes")
+            return RunNotesCommand(rest);
+        if (args[0] == "sync")
+            return RunSyncCommand(rest);
+        return RunICalCommand(QString::fromStdString(args[0]), rest);
     }
 #else
-    if (!args.empty() && (args[0] == "notes" || args[0] == "export" || args[0] == "import" ||
-                          args[0] == "sync")) {
+    if (notesCommand) {
         std::cerr << "vorncal: this build has no notes support\n";
         return 2;
     }

@@ -3,6 +3,10 @@
 // secret; with Tls, a certificate of its own that nobody trusts.
 #pragma once
 
+#include "USync.h"
+#include "USyncSecret.h"
+#include "USyncState.h"
+
 #include <QDir>
 #include <QFile>
 #include <QHostAddress>
@@ -87,6 +91,23 @@ public:
 
     QString Url() const {
         return QStringLiteral("%1://127.0.0.1:%2/").arg(FTls ? "https" : "http").arg(FPort);
+    }
+
+    // Sets the sync of the data folder DataDir up on this server's calendar
+    // 万年历 (made when there is none yet), with the password kept as the
+    // program keeps it. Empty, or why it could not.
+    QString SetUpSync(const QString& DataDir) const {
+        bool Made = false;
+        QString Why;
+        std::optional<SyncAccount> Account =
+            FindSyncCalendar(Url(), User(), Password(), QStringLiteral("万年历"), &Made, &Why);
+        if (!Account)
+            return Why;
+        if (const StoreResult Stored =
+                StoreSyncPassword(DataDir, *Account, Password(), &Account->SecretStore);
+            !Stored)
+            return Stored.Error;
+        return SetSyncAccount(SyncFiles::StatePath(DataDir), *Account).Error;
     }
 
     static QString User() { return QStringLiteral("alice"); }

@@ -100,14 +100,8 @@ void TestMainSync::cleanup() {
 }
 
 void TestMainSync::setUp(const QString& Dir) {
-    bool Made = false;
-    QString Why;
-    std::optional<SyncAccount> Account =
-        FindSyncCalendar(FServer->Url(), RadicaleServer::User(), RadicaleServer::Password(),
-                         QStringLiteral("万年历"), &Made, &Why);
-    QVERIFY2(Account, qPrintable(Why));
-    QVERIFY(StoreSyncPassword(Dir, *Account, RadicaleServer::Password(), &Account->SecretStore));
-    QVERIFY(SetSyncAccount(SyncFiles::StatePath(Dir), *Account));
+    const QString Why = FServer->SetUpSync(Dir);
+    QVERIFY2(Why.isEmpty(), qPrintable(Why));
 }
 
 TfrmManyYear* TestMainSync::openMain() {

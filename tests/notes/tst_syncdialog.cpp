@@ -407,15 +407,8 @@ void TestSyncDialog::historyShowsTheStatusAndSyncsNow() {
     QVERIFY(!FHistory->advSyncNow->isEnabled());
 
     // Set up elsewhere (the settings, or vorncal sync --setup).
-    bool Made = false;
-    QString Why;
-    std::optional<SyncAccount> Account =
-        FindSyncCalendar(FServer->Url(), RadicaleServer::User(), RadicaleServer::Password(),
-                         QStringLiteral("万年历"), &Made, &Why);
-    QVERIFY2(Account, qPrintable(Why));
-    QVERIFY(StoreSyncPassword(FSync->DataDir(), *Account, RadicaleServer::Password(),
-                              &Account->SecretStore));
-    QVERIFY(SetSyncAccount(FSync->StatePath(), *Account));
+    const QString Why = FServer->SetUpSync(FSync->DataDir());
+    QVERIFY2(Why.isEmpty(), qPrintable(Why));
     FSync->ReloadState();
     QCOMPARE(FHistory->lblSync->text(), QStringLiteral("尚未同步"));
     QVERIFY(FHistory->advSyncNow->isEnabled());

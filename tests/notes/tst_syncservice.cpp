@@ -103,22 +103,17 @@ QString TestSyncService::machine(const QString& Name, bool SetUp, const QUrl& Ur
     QDir().mkpath(Dir);
     if (!SetUp)
         return Dir;
-    SyncAccount Account;
     if (Url.isEmpty()) {
-        bool Made = false;
-        QString Why;
-        const std::optional<SyncAccount> Found =
-            FindSyncCalendar(FServer->Url(), RadicaleServer::User(), RadicaleServer::Password(),
-                             QStringLiteral("万年历"), &Made, &Why);
-        if (!Found)
-            qWarning() << Why;
-        Account = Found.value_or(SyncAccount{});
-    } else {
-        Account.Server = Url.toString();
-        Account.User = RadicaleServer::User();
-        Account.Calendar = Url;
-        Account.CalendarName = QStringLiteral("万年历");
+        if (const QString Why = FServer->SetUpSync(Dir); !Why.isEmpty())
+            qWarning() << "could not set up" << Dir << Why;
+        return Dir;
     }
+    // A calendar at an address of the test's choosing (a server that is not there).
+    SyncAccount Account;
+    Account.Server = Url.toString();
+    Account.User = RadicaleServer::User();
+    Account.Calendar = Url;
+    Account.CalendarName = QStringLiteral("万年历");
     const StoreResult Stored =
         StoreSyncPassword(Dir, Account, RadicaleServer::Password(), &Account.SecretStore);
     if (!Stored || !SetSyncAccount(SyncFiles::StatePath(Dir), Account))
